@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "app/measurement_state.h"
+#include "app/window_ports.h"
+#include "data/document_state.h"
+#include "driver/analog_driver.h"
+#include "driver/clock.h"
+
+namespace kurvo {
+
+class Settings;
+
+// Values the acquisition tick keeps from one call to the next; never reset.
+struct TickMemory {
+    int16_t last_x_code = 0;
+    int16_t last_y_code = 0;
+    int16_t last_direction = 0;
+    int16_t last_sweep_count = 0;
+};
+
+// The main window's logic: it owns the measurement state and the document,
+// and reaches the board, the settings file, the clock and the window's
+// controls through the references it is given.
+struct MainWindow {
+    MainWindow(AnalogDriver& driver, Settings& settings, const Clock& clock, WindowPorts ui,
+               WindowHandle handle = nullptr)
+        : driver(driver), settings(settings), clock(clock), ui(ui), handle(handle)
+    {
+    }
+
+    MeasurementState state;
+    DocumentState document;
+    TickMemory tick;
+    int16_t start_stop_toggle = 0;  // OptionButton's driver start/stop toggle
+    bool saving = false;            // a data file is being written
+    std::filesystem::path program_directory;  // folder of the executable
+
+    AnalogDriver& driver;
+    Settings& settings;
+    const Clock& clock;
+    WindowPorts ui;
+    WindowHandle handle;
+};
+
+// Interval of IntTimer in milliseconds.
+constexpr int kTimerIntervalMs = 50;
+
+}  // namespace kurvo

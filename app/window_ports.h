@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The measurement logic reaches the main window only through these small
+// interfaces. The Qt shell implements them; tests script them.
+
+namespace kurvo {
+
+// Every control, menu item and timer of the main window that the logic touches.
+enum class Control {
+    // menus and their items
+    IDM_FILE, IDM_FILENEW, IDM_FILEOPEN, IDM_FILESAVE, IDM_FILESAVEAS, IDM_EXIT,
+    IDM_EDIT, IDM_EDITCOPY,
+    IDM_VIEW, IDM_VIEWHORZEXPAND, IDM_VIEWHORZSHRINK, IDM_VIEWVERTEXPAND, IDM_VIEWVERTSHRINK,
+    IDM_VIEWHOME,
+    IDM_SETUP, IDM_SETUPSWEEP, ID_SETUP_RECORD, IDM_SETUPCOMMENT, IDM_TRIGGERFILE,
+    IDM_CONTROL, IDM_CONTROLCONTINUE, IDM_CONTROLPAUSE, IDM_CONTROLTRIGGER,
+    ID_ENV, ID_ENV_CHANNEL, ID_ENV_ADDASETUP, ID_ENV_VERSION,
+    IDM_HLEP, IDM_HELPINDEX, ID_HELP_KEYWORD, ID_HELP_ANALOGUE, ID_HELP_HELP, IDM_HELPABOUT,
+    // toolbar
+    ToolBar, ReadyButton, ContinueButton, PauseButton, ClearButton, OptionButton,
+    HorzExpandButton, HorzShrinkButton, VertExpandButton, VertShrinkButton, HomeButton,
+    XText, YText, StatusText,
+    // plot, sweep pad, status bar
+    Panel3DStatusBar, PanelSweepPad, Option3DUp, Option3DDown, Panel3DTimes,
+    HScrollBar, VScrollBar,
+    ImageBegin, ImageRest, ImageLow, ImageHigh,
+    IntTimer,
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class Controls {
+public:
+    virtual ~Controls() = default;
+    virtual void set_enabled(Control control, bool enabled) = 0;
+    virtual void set_visible(Control control, bool visible) = 0;
+    // Captions are UTF-8.
+    virtual void set_caption(Control control, const std::string& caption) = 0;
+    // Scroll bar positions; option buttons use -1 (set) and 0 (cleared).
+    virtual void set_value(Control control, int value) = 0;
+    virtual int value(Control control) const = 0;
+    virtual void set_range(Control control, int minimum, int maximum, int small_change,
+                           int large_change) = 0;
+    virtual void move(Control control, Rect place) = 0;
+    virtual Size size(Control control) const = 0;
+    // Draws a control again at once (the status bar during a save).
+    virtual void refresh(Control control) = 0;
+
+    virtual Size client_size() const = 0;
+    virtual std::string window_caption() const = 0;
+    virtual void set_window_caption(const std::string& caption) = 0;
+    // Asks for the main window's paint handler to run.
+    virtual void request_repaint() = 0;
+    // Asks the main window to close; the close goes through the close query.
+    virtual void close_window() = 0;
+};
+
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Icon { None, Exclamation };
+enum class Answer { Ok, Yes, No, Cancel };
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Modal: returns when the operator has answered.
+    virtual Answer message_box(const std::string& text, const std::string& title, Buttons buttons,
+                               Icon icon) = 0;
+};
+
+struct FileChoice {
+    std::string path;   // full path as chosen
+    std::string title;  // the file's name without its directory
+};
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Modal; nullopt when cancelled. initial_name is the file name put into the dialog.
+    virtual std::optional<FileChoice> show_open(const std::string& initial_name) = 0;
+    virtual std::optional<FileChoice> show_save_as(const std::string& initial_name) = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // Empties the clipboard and puts plain text (UTF-8) on it.
+    virtual void set_text(const std::string& text) = 0;
+};
+
+class BusyPointer {
+public:
+    virtual ~BusyPointer() = default;
+    virtual void set_busy(bool busy) = 0;
+};
+
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Lets the message loop run once: pending paints, clicks and timer ticks.
+    virtual void process_events() = 0;
+};
+
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The plot's drawing surface. Coordinates are view units (pixels) in double
+// precision: positions far outside the window are clipped by the surface.
+class DrawingSurface {
+public:
+    virtual ~DrawingSurface() = default;
+    virtual void clear() = 0;
+    virtual void set_pen(Rgb colour, int width) = 0;
+    virtual void line(double x1, double y1, double x2, double y2) = 0;
+    virtual void fill_rect(double x1, double y1, double x2, double y2, Rgb colour) = 0;
+};
+
+// Everything of the window that the logic uses, in one place.
+struct WindowPorts {
+    Controls& controls;
+    MessageBoxes& messages;
+    FileDialogs& files;
+    Clipboard& clipboard;
+    BusyPointer& busy;
+    EventPump& events;
+    DrawingSurface& surface;
+};
+
+}  // namespace kurvo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Number texts shared by the settings file, the data file, the dialogs and
+// the clipboard.
+
+namespace kurvo {
+
+// Plain decimal text without a sign slot: "-" before negatives, nothing
+// before other values; at most 7 (float) or 15 (double) significant digits,
+// trailing zeros and point dropped, no zero before the point below 1, and the
+// exponent form (2.441406E-04) for very small and very large magnitudes.
+std::string plain_number(float value);
+std::string plain_number(double value);
+
+// The same with one blank in front of a value that is not negative.
+std::string number_text(float value);
+std::string number_text(double value);
+std::string number_text(long value);
+
+// Display patterns such as "#0.000 V", "#0.0%", "##0%", "####", "#0",
+// " #0.000": "0" a digit always shown, "#" a digit shown when significant,
+// "%" multiplies by 100 and prints itself, anything else is literal.
+// Rounds half away from zero to the shown number of decimals.
+std::string format_number(double value, std::string_view pattern);
+
+// The decimal number at the start of a text: blanks skipped, optional sign,
+// digits, optional point and digits, optional exponent; 0 when there is none.
+double leading_number(std::string_view text);
+
+}  // namespace kurvo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kurvo {
+
+// Opaque handle of the main window, passed to the driver's own windows.
+using WindowHandle = void*;
+
+// The AD/DA board as the program sees it. Operation names and argument types
+// follow the board driver's calling convention: signed 16-bit codes, single
+// precision volts, unit 0 wherever no channel is named. Results the program
+// does not rely on are still returned so that a driver can report them.
+class AnalogDriver {
+public:
+    virtual ~AnalogDriver() = default;
+
+    virtual int16_t GetAnalogueDeviceType(int16_t unit) = 0;  // 0: no board configured
+    virtual int16_t SetupAnalogue(WindowHandle window) = 0;
+    virtual int16_t OpenAnalogue(int16_t unit) = 0;
+    virtual int16_t CloseAnalogue(int16_t unit) = 0;
+
+    virtual int16_t GetAnalogueZero(int16_t unit) = 0;     // code of 0 V
+    virtual int16_t GetAnalogueExtent(int16_t unit) = 0;   // volts per code = Maximum / 1000 / Extent
+    virtual int16_t GetAnalogueMaximum(int16_t unit) = 0;
+    virtual int16_t GetAnalogueTimeTick(int16_t unit) = 0; // sweep tick in microseconds
+
+    virtual int16_t ConvertAnalogueBinary(int16_t channel, float volts) = 0;
+    virtual float ConvertAnalogueFloat(int16_t channel, int16_t code) = 0;
+
+    virtual int16_t GetAnalogue(int16_t channel) = 0;
+    virtual int16_t GetAnalogueNew(int16_t channel) = 0;
+
+    virtual int16_t GetAnalogueSweepRest(int16_t generator) = 0;
+    virtual int16_t GetAnalogueSweepBegin(int16_t generator) = 0;
+    virtual int16_t GetAnalogueSweepLow(int16_t generator) = 0;
+    virtual int16_t GetAnalogueSweepHigh(int16_t generator) = 0;
+    virtual uint16_t GetAnalogueSweepRate(int16_t generator) = 0;
+    virtual int16_t GetAnalogueSweepTimes(int16_t generator) = 0;
+    virtual int16_t GetAnalogueSweepDir(int16_t generator) = 0;
+
+    virtual int16_t SetAnalogueSweepRest(int16_t generator, int16_t code) = 0;
+    virtual int16_t SetAnalogueSweepBegin(int16_t generator, int16_t code) = 0;
+    virtual int16_t SetAnalogueSweepEnd(int16_t generator, int16_t code) = 0;
+    virtual int16_t SetAnalogueSweepLow(int16_t generator, int16_t code) = 0;
+    virtual int16_t SetAnalogueSweepHigh(int16_t generator, int16_t code) = 0;
+    virtual int16_t SetAnalogueSweepRate(int16_t generator, uint16_t rate_code) = 0;
+    virtual int16_t SetAnalogueSweepTimes(int16_t generator, int16_t times) = 0;
+    virtual int16_t SetAnalogueSweepDir(int16_t generator, int16_t dir) = 0;
+
+    virtual int16_t StartAnalogueSweep(int16_t generator) = 0;
+    virtual int16_t StopAnalogueSweep(int16_t generator) = 0;
+    virtual int16_t PauseAnalogueSweep(int16_t generator, int16_t hold) = 0;  // 1 hold, 0 release
+    virtual int16_t IsActiveAnalogueSweep(int16_t generator) = 0;             // 0 once ended
+    virtual int16_t GetAnalogueSweepCurrentDir(int16_t generator) = 0;        // 0 while rising
+    virtual int16_t GetAnalogueSweepCurrentTimes(int16_t generator) = 0;      // cycle counter
+
+    // Fill the caller's buffer (not necessarily zero-terminated) and return
+    // the number of characters placed in it.
+    virtual int16_t GetDriverName(char* buffer, int16_t size) = 0;
+    virtual int16_t GetDriverVersion(char* buffer, int16_t size) = 0;
+    virtual int16_t GetIniFileName(char* buffer, int16_t size) = 0;
+
+    virtual int16_t AboutAnalogue(WindowHandle window) = 0;
+    virtual int16_t AnalogueWinHelp(WindowHandle window) = 0;
+};
+
+}  // namespace kurvo

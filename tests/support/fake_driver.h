@@ -1,0 +1,107 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/analog_driver.h"
+
+namespace kurvo::testing {
+
+// A driver whose every answer the test sets, and which logs the calls that
+// change the board. Conversions are linear: 12-bit bipolar, zero code 2048,
+// 10/4096 V per code, unless a test changes the fields.
+class FakeDriver final : public AnalogDriver {
+public:
+    int16_t device_type = 1;
+    int16_t zero = 2048, extent = 4096, maximum = 10000, time_tick = 1000;
+    std::array<int16_t, 8> inputs{2048, 2048, 2048, 2048, 2048, 2048, 2048, 2048};
+    int16_t rest = 2048, begin = 1966, end = 1966, low = 1843, high = 2253;
+    uint16_t rate = 2684;
+    int16_t times = 3, dir = 0;
+    int16_t active = 0, current_dir = 0, current_times = 0;
+    std::string name = "Fake Board", version = "1.0", ini_file = "/tmp/fake-analog.ini";
+    std::vector<std::string> calls;  // board-changing calls, e.g. "PauseAnalogueSweep(0,1)"
+    int input_reads = 0;
+
+    double volts_per_code() const { return maximum / 1000.0 / extent; }
+
+    int16_t GetAnalogueDeviceType(int16_t) override { return device_type; }
+    int16_t SetupAnalogue(WindowHandle) override { return log("SetupAnalogue"); }
+    int16_t OpenAnalogue(int16_t u) override { return log("OpenAnalogue", u); }
+    int16_t CloseAnalogue(int16_t u) override { return log("CloseAnalogue", u); }
+    int16_t GetAnalogueZero(int16_t) override { return zero; }
+    int16_t GetAnalogueExtent(int16_t) override { return extent; }
+    int16_t GetAnalogueMaximum(int16_t) override { return maximum; }
+    int16_t GetAnalogueTimeTick(int16_t) override { return time_tick; }
+    int16_t ConvertAnalogueBinary(int16_t, float volts) override
+    {
+        const double code = std::round(volts / volts_per_code()) + zero;
+        return static_cast<int16_t>(std::clamp(code, -32768.0, 32767.0));
+    }
+    float ConvertAnalogueFloat(int16_t, int16_t code) override
+    {
+        return static_cast<float>((code - zero) * volts_per_code());
+    }
+    int16_t GetAnalogue(int16_t channel) override
+    {
+        ++input_reads;
+        return channel >= 0 && channel < 8 ? inputs[channel] : zero;
+    }
+    int16_t GetAnalogueNew(int16_t channel) override { return GetAnalogue(channel); }
+
+    int16_t GetAnalogueSweepRest(int16_t) override { return rest; }
+    int16_t GetAnalogueSweepBegin(int16_t) override { return begin; }
+    int16_t GetAnalogueSweepLow(int16_t) override { return low; }
+    int16_t GetAnalogueSweepHigh(int16_t) override { return high; }
+    uint16_t GetAnalogueSweepRate(int16_t) override { return rate; }
+    int16_t GetAnalogueSweepTimes(int16_t) override { return times; }
+    int16_t GetAnalogueSweepDir(int16_t) override { return dir; }
+
+    int16_t SetAnalogueSweepRest(int16_t g, int16_t v) override { rest = v; return log("SetAnalogueSweepRest", g, v); }
+    int16_t SetAnalogueSweepBegin(int16_t g, int16_t v) override { begin = v; return log("SetAnalogueSweepBegin", g, v); }
+    int16_t SetAnalogueSweepEnd(int16_t g, int16_t v) override { end = v; return log("SetAnalogueSweepEnd", g, v); }
+    int16_t SetAnalogueSweepLow(int16_t g, int16_t v) override { low = v; return log("SetAnalogueSweepLow", g, v); }
+    int16_t SetAnalogueSweepHigh(int16_t g, int16_t v) override { high = v; return log("SetAnalogueSweepHigh", g, v); }
+    int16_t SetAnalogueSweepRate(int16_t g, uint16_t v) override { rate = v; return log("SetAnalogueSweepRate", g, v); }
+    int16_t SetAnalogueSweepTimes(int16_t g, int16_t v) override { times = v; return log("SetAnalogueSweepTimes", g, v); }
+    int16_t SetAnalogueSweepDir(int16_t g, int16_t v) override { dir = v; return log("SetAnalogueSweepDir", g, v); }
+
+    int16_t StartAnalogueSweep(int16_t g) override { active = -1; return log("StartAnalogueSweep", g); }
+    int16_t StopAnalogueSweep(int16_t g) override { active = 0; return log("StopAnalogueSweep", g); }
+    int16_t PauseAnalogueSweep(int16_t g, int16_t hold) override { return log("PauseAnalogueSweep", g, hold); }
+    int16_t IsActiveAnalogueSweep(int16_t) override { return active; }
+    int16_t GetAnalogueSweepCurrentDir(int16_t) override { return current_dir; }
+    int16_t GetAnalogueSweepCurrentTimes(int16_t) override { return current_times; }
+
+    int16_t GetDriverName(char* b, int16_t n) override { return fill(name, b, n); }
+    int16_t GetDriverVersion(char* b, int16_t n) override { return fill(version, b, n); }
+    int16_t GetIniFileName(char* b, int16_t n) override { return fill(ini_file, b, n); }
+    int16_t AboutAnalogue(WindowHandle) override { return log("AboutAnalogue"); }
+    int16_t AnalogueWinHelp(WindowHandle) override { return log("AnalogueWinHelp"); }
+
+    int count(const std::string& call) const
+    {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+
+private:
+    int16_t log(const std::string& op) { calls.push_back(op); return 0; }
+    int16_t log(const std::string& op, long a) { calls.push_back(op + "(" + std::to_string(a) + ")"); return 0; }
+    int16_t log(const std::string& op, long a, long b)
+    {
+        calls.push_back(op + "(" + std::to_string(a) + "," + std::to_string(b) + ")");
+        return 0;
+    }
+    static int16_t fill(const std::string& text, char* buffer, int16_t size)
+    {
+        const auto n = static_cast<int16_t>(std::min<std::size_t>(text.size(), size));
+        std::memcpy(buffer, text.data(), n);
+        return n;
+    }
+};
+
+}  // namespace kurvo::testing

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/window_ports.h"
+
+namespace kurvo::testing {
+
+// Every window port in one scriptable, recording object.
+class FakeWindow final : public Controls,
+                         public MessageBoxes,
+                         public FileDialogs,
+                         public Clipboard,
+                         public BusyPointer,
+                         public EventPump,
+                         public DrawingSurface {
+public:
+    struct ControlState {
+        bool enabled = true;
+        bool visible = true;
+        std::string caption;
+        int value = 0;
+        int minimum = 0, maximum = 0, small_change = 0, large_change = 0;
+        Rect place;
+        Size size;
+        int refreshes = 0;
+    };
+    struct Message {
+        std::string text;
+        std::string title;
+        Buttons buttons;
+        Icon icon;
+    };
+    struct DrawOp {
+        enum Kind { Clear, Pen, Line, Fill } kind;
+        Rgb colour{};
+        int width = 0;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    };
+
+    FakeWindow()
+    {
+        controls[Control::ToolBar].size = {640, 41};
+        controls[Control::Panel3DStatusBar].size = {640, 25};
+        for (Control marker : {Control::ImageBegin, Control::ImageRest, Control::ImageLow,
+                               Control::ImageHigh})
+            controls[marker].size = {32, 32};
+        controls[Control::PanelSweepPad].visible = false;
+        controls[Control::IntTimer].enabled = false;
+    }
+
+    WindowPorts ports() { return WindowPorts{*this, *this, *this, *this, *this, *this, *this}; }
+
+    // Controls
+    void set_enabled(Control c, bool e) override { controls[c].enabled = e; }
+    void set_visible(Control c, bool v) override { controls[c].visible = v; }
+    void set_caption(Control c, const std::string& t) override { controls[c].caption = t; }
+    void set_value(Control c, int v) override { controls[c].value = v; }
+    int value(Control c) const override { return state(c).value; }
+    void set_range(Control c, int mn, int mx, int sc, int lc) override
+    {
+        auto& s = controls[c];
+        s.minimum = mn;
+        s.maximum = mx;
+        s.small_change = sc;
+        s.large_change = lc;
+    }
+    void move(Control c, Rect r) override { controls[c].place = r; }
+    Size size(Control c) const override { return state(c).size; }
+    void refresh(Control c) override { ++controls[c].refreshes; }
+    Size client_size() const override { return client; }
+    std::string window_caption() const override { return caption; }
+    void set_window_caption(const std::string& t) override { caption = t; }
+    void request_repaint() override
+    {
+        ++repaint_requests;
+        if (on_repaint) on_repaint();
+    }
+
+    void close_window() override { ++close_requests; }
+
+    const ControlState& state(Control c) const
+    {
+        static const ControlState none;
+        auto it = controls.find(c);
+        return it == controls.end() ? none : it->second;
+    }
+
+    // MessageBoxes: answers come from `answers`; an OK-only box needs none.
+    Answer message_box(const std::string& text, const std::string& title, Buttons buttons,
+                       Icon icon) override
+    {
+        messages.push_back({text, title, buttons, icon});
+        if (while_message_open) while_message_open();
+        if (buttons == Buttons::Ok) return Answer::Ok;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unscripted question: " << text;
+            return Answer::Cancel;
+        }
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    // FileDialogs: choices come from `open_choices` / `save_choices`; none means cancel.
+    std::optional<FileChoice> show_open(const std::string& initial) override
+    {
+        open_initial_names.push_back(initial);
+        return take(open_choices);
+    }
+    std::optional<FileChoice> show_save_as(const std::string& initial) override
+    {
+        save_initial_names.push_back(initial);
+        return take(save_choices);
+    }
+
+    void set_text(const std::string& t) override { clipboard_text = t; ++clipboard_writes; }
+    void set_busy(bool b) override { busy_history.push_back(b); }
+    void process_events() override
+    {
+        ++event_pumps;
+        if (on_process_events) on_process_events();
+    }
+
+    // DrawingSurface
+    void clear() override { draw_ops.push_back({DrawOp::Clear}); }
+    void set_pen(Rgb c, int w) override { draw_ops.push_back({DrawOp::Pen, c, w}); }
+    void line(double x1, double y1, double x2, double y2) override
+    {
+        draw_ops.push_back({DrawOp::Line, {}, 0, x1, y1, x2, y2});
+    }
+    void fill_rect(double x1, double y1, double x2, double y2, Rgb c) override
+    {
+        draw_ops.push_back({DrawOp::Fill, c, 0, x1, y1, x2, y2});
+    }
+    int lines_drawn() const
+    {
+        int n = 0;
+        for (const auto& op : draw_ops) n += op.kind == DrawOp::Line;
+        return n;
+    }
+
+    std::map<Control, ControlState> controls;
+    Size client{640, 480};
+    std::string caption = "KURVO";
+    int repaint_requests = 0;
+    int close_requests = 0;
+    std::function<void()> on_repaint;
+
+    std::vector<Message> messages;
+    std::deque<Answer> answers;
+    std::function<void()> while_message_open;
+
+    std::deque<std::optional<FileChoice>> open_choices;
+    std::deque<std::optional<FileChoice>> save_choices;
+    std::vector<std::string> open_initial_names;
+    std::vector<std::string> save_initial_names;
+
+    std::string clipboard_text;
+    int clipboard_writes = 0;
+    std::vector<bool> busy_history;
+    int event_pumps = 0;
+    std::function<void()> on_process_events;
+    std::vector<DrawOp> draw_ops;
+
+private:
+    static std::optional<FileChoice> take(std::deque<std::optional<FileChoice>>& q)
+    {
+        if (q.empty()) return std::nullopt;
+        auto v = q.front();
+        q.pop_front();
+        return v;
+    }
+};
+
+}  // namespace kurvo::testing
