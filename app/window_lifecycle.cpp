@@ -1,0 +1,75 @@
+#include "app/window_lifecycle.h"
+
+#include "app/derived_settings.h"
+#include "app/main_window.h"
+#include "app/plot_view.h"
+#include "app/run_control.h"
+#include "app/settings_keys.h"
+#include "data/document.h"
+#include "data/sample_store.h"
+#include "data/settings.h"
+
+namespace kurvo {
+
+void startup(MainWindow& window)
+{
+    MeasurementState& s = window.state;
+    AnalogDriver& driver = window.driver;
+    Controls& controls = window.ui.controls;
+
+    if (driver.GetAnalogueDeviceType(0) == 0) driver.SetupAnalogue(window.handle);
+    // The window's controls and file dialog are reached through window.ui,
+    // so there are no references to set up.
+    init_document(window);
+    s = MeasurementState{};
+    create_sample_store(s);
+    for (Control bar : {Control::HScrollBar, Control::VScrollBar}) {
+        controls.set_range(bar, -100, 100, 5, 20);
+        controls.set_value(bar, 0);
+    }
+    s.trigger_file_counter = 0;
+    driver.OpenAnalogue(0);
+    s.zero_code = driver.GetAnalogueZero(0);
+    s.volts_per_output_code =
+        static_cast<double>(driver.GetAnalogueMaximum(0)) / 1000.0 / driver.GetAnalogueExtent(0);
+    s.base_scale = 1.0 / kScaleDivisor;
+    s.begin_code = driver.GetAnalogueSweepBegin(0);
+    s.low_code = driver.GetAnalogueSweepLow(0);
+    s.high_code = driver.GetAnalogueSweepHigh(0);
+    s.rest_code = driver.GetAnalogueSweepRest(0);
+
+    read_sample_number_and_channels(s, window.settings);
+    read_trigger_event(s, window.settings);
+    read_time_interval(s, window.settings);
+    compute_record_tick_count(s);
+    read_deltas_and_ext_channel(s, window.settings);
+    compute_delta_codes(s, driver);
+
+    read_driver_ini_path(s, driver);
+    clear_measurement(window);
+    controls.set_enabled(Control::IntTimer, true);
+}
+
+bool close_query(MainWindow& window)
+{
+    // Closing in the middle of a save would cut the file short; the save
+    // finishes first and the operator closes again.
+    if (window.saving) return false;
+
+    if (window.state.sweep_running != 0) {
+        const Answer answer = window.ui.messages.message_box(
+            "掃引は継続中です。プログラムを停止しますか？", "掃引中", Buttons::YesNo,
+            Icon::Exclamation);
+        if (answer != Answer::Yes) return false;
+        stop_run(window);
+    }
+    return query_save_changes(window) == 0;
+}
+
+void shutdown(MainWindow& window)
+{
+    window.driver.CloseAnalogue(0);
+    write_settings_keys(window.state, window.settings);
+}
+
+}  // namespace kurvo

@@ -1,0 +1,298 @@
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/window_lifecycle.h"
+#include "data/settings.h"
+#include "tests/support/fake_driver.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace kurvo {
+namespace {
+
+using testing::FakeDriver;
+using testing::FakeWindow;
+
+class WindowLifecycle : public ::testing::Test {
+protected:
+    void write_settings_file(const std::string& text)
+    {
+        std::ofstream(settings.file_path()) << text;
+    }
+    std::string settings_file() const
+    {
+        std::ifstream in(settings.file_path());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    testing::TempDir dir;
+    Settings settings{"kurvo", dir.path()};
+    FakeDriver driver;
+    FakeWindow ui;
+    testing::ManualClock clock;
+    MainWindow window{driver, settings, clock, ui.ports()};
+};
+
+TEST_F(WindowLifecycle, FirstStartWithoutSettingsFileUsesDefaults)
+{
+    startup(window);
+    const MeasurementState& s = window.state;
+
+    EXPECT_EQ(s.SampleNumber, 0);
+    EXPECT_EQ(s.nInputChannel0, 0);
+    EXPECT_EQ(s.nInputChannel1, 1);
+    EXPECT_EQ(s.nInputChannel2, 2);
+    EXPECT_EQ(s.nInputChannel3, 3);
+    EXPECT_EQ(s.nOutputChannel0, 0);
+    EXPECT_EQ(s.TriggerEvent, kTrue);
+    EXPECT_FLOAT_EQ(s.TimeInterval, 1.0f);
+    EXPECT_EQ(s.record_tick_count, 20);
+    EXPECT_FLOAT_EQ(s.xDelta, 0.01f);
+    EXPECT_FLOAT_EQ(s.yDelta, 0.01f);
+    EXPECT_EQ(s.x_delta_codes, 4);  // 0.01 V at 10/4096 V per code
+    EXPECT_EQ(s.y_delta_codes, 4);
+    EXPECT_EQ(s.WithExtChannel, 0);
+
+    EXPECT_EQ(s.zero_code, 2048);
+    EXPECT_DOUBLE_EQ(s.volts_per_output_code, 10.0 / 4096);
+    EXPECT_DOUBLE_EQ(s.base_scale, 1.0 / 8);
+    EXPECT_EQ(s.begin_code, driver.begin);
+    EXPECT_EQ(s.low_code, driver.low);
+    EXPECT_EQ(s.high_code, driver.high);
+    EXPECT_EQ(s.rest_code, driver.rest);
+    EXPECT_EQ(s.ini_file_path, driver.ini_file);
+
+    EXPECT_EQ(s.x_samples.size(), 8193u);
+    EXPECT_EQ(s.extra2_samples.size(), 8193u);
+    EXPECT_EQ(s.cycle_starts.size(), 513u);
+    EXPECT_EQ(s.sample_count, 0);
+    EXPECT_EQ(s.cycle_count, 0);
+
+    EXPECT_EQ(ui.caption, "KURVO - (無題)");
+    EXPECT_EQ(window.document.app_title, "KURVO");
+    EXPECT_EQ(ui.state(Control::StatusText).caption, "100.0%");
+    EXPECT_TRUE(ui.state(Control::IntTimer).enabled);
+    for (Control bar : {Control::HScrollBar, Control::VScrollBar}) {
+        const auto& b = ui.state(bar);
+        EXPECT_EQ(b.minimum, -100);
+        EXPECT_EQ(b.maximum, 100);
+        EXPECT_EQ(b.small_change, 5);
+        EXPECT_EQ(b.large_change, 20);
+        EXPECT_EQ(b.value, 0);
+    }
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"OpenAnalogue(0)"}));
+}
+
+TEST_F(WindowLifecycle, BoardNotConfiguredOpensDriverSetupFirst)
+{
+    driver.device_type = 0;
+    startup(window);
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"SetupAnalogue", "OpenAnalogue(0)"}));
+}
+
+TEST_F(WindowLifecycle, HelpFileSitsBesideTheProgram)
+{
+    window.program_directory = "/opt/kurvo/bin";
+    startup(window);
+    EXPECT_EQ(window.document.help_file, "/opt/kurvo/bin/kurvo.HLP");
+}
+
+// Values a hand-edited settings file may hold, and what the field becomes.
+struct StoredValue {
+    const char* key;
+    const char* text;
+    double expected;
+};
+
+double field_of(const MainWindow& w, const std::string& key)
+{
+    const MeasurementState& s = w.state;
+    if (key == "SampleNumber") return s.SampleNumber;
+    if (key == "nInputChannel0") return s.nInputChannel0;
+    if (key == "nInputChannel1") return s.nInputChannel1;
+    if (key == "nInputChannel2") return s.nInputChannel2;
+    if (key == "nInputChannel3") return s.nInputChannel3;
+    if (key == "nOutputChannel0") return s.nOutputChannel0;
+    if (key == "TriggerEvent") return s.TriggerEvent;
+    if (key == "TimeInterval") return s.TimeInterval;
+    if (key == "xDelta") return s.xDelta;
+    if (key == "yDelta") return s.yDelta;
+    if (key == "WithExtChannel") return s.WithExtChannel;
+    ADD_FAILURE() << "unknown key " << key;
+    return 0;
+}
+
+TEST_F(WindowLifecycle, StoredValuesAreReadClampedOrRefused)
+{
+    const StoredValue cases[] = {
+        {"SampleNumber", " 13", 13},
+        {"SampleNumber", "13", 13},
+        {"SampleNumber", "12abc", 12},
+        {"SampleNumber", "1e3", 1000},
+        {"SampleNumber", "12.6", 13},
+        {"SampleNumber", "99999", 32767},  // clamped
+        {"SampleNumber", "-5", 0},         // clamped
+        {"SampleNumber", "", 0},
+        {"nInputChannel0", "-7", 0},       // refused: default
+        {"nInputChannel1", "9", 1},        // refused: default
+        {"nInputChannel2", "-1", -1},      // "no selection" of the channel dialog
+        {"nInputChannel3", "2", 2},
+        {"nOutputChannel0", "2", 0},       // refused: only 0 and 1 exist
+        {"nOutputChannel0", "1", 1},
+        {"TriggerEvent", "abc", 0},        // not a number reads as 0: time-based
+        {"TriggerEvent", "5", kTrue},      // nonzero counts as true
+        {"TriggerEvent", "0", 0},
+        {"TimeInterval", "1e9", 1638.35},  // clamped to the longest interval
+        {"TimeInterval", "-1e9", -1638.35},
+        {"TimeInterval", "1e999", 1.0},    // no float holds it: default
+        {"TimeInterval", " .1", 0.1},
+        {"xDelta", "1e999", 0.01},
+        {"xDelta", "0", 0},
+        {"yDelta", "-3", -3},
+        {"WithExtChannel", "7", 1},
+        {"WithExtChannel", "0", 0},
+    };
+    for (const StoredValue& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+        write_settings_file(std::string("[kurvo]\n") + c.key + "=" + c.text + "\n");
+        MainWindow w{driver, settings, clock, ui.ports()};
+        startup(w);
+        EXPECT_NEAR(field_of(w, c.key), c.expected, 1e-4);
+    }
+}
+
+TEST_F(WindowLifecycle, DerivedCountsFollowTheStoredSettings)
+{
+    struct Case {
+        const char* file;
+        int ticks, x_codes, y_codes;
+    } cases[] = {
+        {"TimeInterval=0.01\n", 1, 4, 4},     // 0.2 ticks round to 0, raised to 1
+        {"TimeInterval=0.075\n", 2, 4, 4},    // 1.5 ticks round to 2
+        {"TimeInterval=1e9\n", 32767, 4, 4},
+        {"TimeInterval=-1\n", -20, 4, 4},
+        {"xDelta=0\nyDelta=-1\n", 20, 1, 1},  // never below one code
+        {"xDelta=1e9\n", 20, 30719, 4},       // bounded by what the driver answers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_settings_file(std::string("[KURVO]\n") + c.file);
+        MainWindow w{driver, settings, clock, ui.ports()};
+        startup(w);
+        EXPECT_EQ(w.state.record_tick_count, c.ticks);
+        EXPECT_EQ(w.state.x_delta_codes, c.x_codes);
+        EXPECT_EQ(w.state.y_delta_codes, c.y_codes);
+    }
+}
+
+TEST_F(WindowLifecycle, OverlongAndForeignLinesDoNotDisturbTheKeys)
+{
+    write_settings_file("; kept\n[kurvo]\n" + std::string(300, 'k') + "=5\n" +
+                        "SampleNumber=" + std::string(300, '7') + "\n[Other]\nSampleNumber=4\n");
+    startup(window);
+    EXPECT_EQ(window.state.SampleNumber, 32767);
+    shutdown(window);
+    const std::string text = settings_file();
+    EXPECT_NE(text.find("; kept"), std::string::npos);
+    EXPECT_NE(text.find("[Other]\nSampleNumber=4"), std::string::npos);
+}
+
+TEST_F(WindowLifecycle, ShutdownClosesTheDriverAndWritesElevenKeysInOrder)
+{
+    startup(window);
+    driver.calls.clear();
+    window.state.SampleNumber = 13;
+    window.state.TimeInterval = 0.1f;
+    window.state.TriggerEvent = kFalse;
+    window.state.nInputChannel1 = 3;
+    shutdown(window);
+
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"CloseAnalogue(0)"}));
+    const std::string text = settings_file();
+    const char* keys[] = {"SampleNumber", "TriggerEvent", "TimeInterval", "xDelta",
+                          "yDelta", "WithExtChannel", "nInputChannel0", "nInputChannel1",
+                          "nInputChannel2", "nInputChannel3", "nOutputChannel0"};
+    std::size_t at = 0;
+    for (const char* key : keys) {
+        const std::size_t found = text.find(std::string("\n") + key + "=", at);
+        ASSERT_NE(found, std::string::npos) << key << " missing or out of order in\n" << text;
+        at = found + 1;
+    }
+    EXPECT_NE(text.find("SampleNumber= 13"), std::string::npos);
+    EXPECT_NE(text.find("TimeInterval= .1"), std::string::npos);
+
+    MainWindow again{driver, settings, clock, ui.ports()};
+    startup(again);
+    EXPECT_EQ(again.state.SampleNumber, 13);
+    EXPECT_FLOAT_EQ(again.state.TimeInterval, 0.1f);
+    EXPECT_EQ(again.state.TriggerEvent, kFalse);
+    EXPECT_EQ(again.state.nInputChannel1, 3);
+    EXPECT_EQ(again.state.record_tick_count, 2);
+}
+
+TEST_F(WindowLifecycle, UnwritableSettingsFolderStillClosesCleanly)
+{
+    std::ofstream(dir.path() / "plain-file") << "x";
+    Settings nowhere{"kurvo", dir.path() / "plain-file" / "config"};
+    MainWindow w{driver, nowhere, clock, ui.ports()};
+    startup(w);
+    w.state.SampleNumber = 5;
+    EXPECT_NO_THROW(shutdown(w));
+    EXPECT_EQ(driver.count("CloseAnalogue(0)"), 1);
+}
+
+TEST_F(WindowLifecycle, ClosingWhileIdleAndUnchangedAsksNothing)
+{
+    startup(window);
+    EXPECT_TRUE(close_query(window));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(WindowLifecycle, ClosingWhileRunningAndAnsweringNoKeepsEverything)
+{
+    startup(window);
+    window.state.sweep_running = kTrue;
+    driver.calls.clear();
+    ui.answers = {Answer::No};
+
+    EXPECT_FALSE(close_query(window));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "掃引は継続中です。プログラムを停止しますか？");
+    EXPECT_EQ(ui.messages[0].title, "掃引中");
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(ui.messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(window.state.sweep_running, kTrue);
+    EXPECT_TRUE(driver.calls.empty());
+}
+
+TEST_F(WindowLifecycle, ClosingWhileRunningAndAnsweringYesStopsThenAsksToSave)
+{
+    startup(window);
+    window.state.sweep_running = kTrue;
+    ui.answers = {Answer::Yes, Answer::No};
+
+    EXPECT_TRUE(close_query(window));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[1].text, "測定機器のスイッチを切ってください!");
+    EXPECT_EQ(ui.messages[2].text, "変更を (無題) に保存しますか?");
+    EXPECT_EQ(window.state.sweep_running, kFalse);
+    EXPECT_EQ(driver.count("StopAnalogueSweep(0)"), 1);
+}
+
+TEST_F(WindowLifecycle, ClosingDuringASaveIsRefused)
+{
+    startup(window);
+    window.saving = true;
+    EXPECT_FALSE(close_query(window));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace kurvo
