@@ -25,9 +25,10 @@ struct TickMemory {
 // and reaches the board, the settings file, the clock and the window's
 // controls through the references it is given.
 struct MainWindow {
-    MainWindow(AnalogDriver& driver, Settings& settings, const Clock& clock, WindowPorts ui,
-               WindowHandle handle = nullptr)
-        : driver(driver), settings(settings), clock(clock), ui(ui), handle(handle)
+    MainWindow(AnalogDriver& board, Settings& program_settings, const Clock& time,
+               WindowPorts ports, WindowHandle window_handle = nullptr)
+        : driver(board), settings(program_settings), clock(time), ui(ports),
+          handle(window_handle)
     {
     }
 
