@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QPen>
+#include <QWidget>
+
+#include "app/window_ports.h"
+
+namespace kurvo::shell {
+
+// The main window's client area. Draws onto a back buffer, so that an
+// expose shows the trace drawn so far instead of losing it, and accepts
+// markers dropped on the plot.
+class PlotCanvas final : public QWidget, public DrawingSurface {
+    Q_OBJECT
+public:
+    explicit PlotCanvas(QWidget* parent);
+
+    void clear() override;
+    void set_pen(Rgb colour, int width) override;
+    void line(double x1, double y1, double x2, double y2) override;
+    void fill_rect(double x1, double y1, double x2, double y2, Rgb colour) override;
+
+    const QImage& buffer() const { return buffer_; }
+
+    std::function<void()> on_resized;
+    std::function<void(Control marker, double x)> on_marker_dropped;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QImage buffer_;
+    QPen pen_;
+};
+
+}  // namespace kurvo::shell

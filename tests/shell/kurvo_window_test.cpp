@@ -1,0 +1,110 @@
+#include <chrono>
+#include <filesystem>
+
+#include <QAction>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/kurvo_window.h"
+#include "data/settings.h"
+#include "driver/simulated_board.h"
+#include "tests/shell/modal_answerer.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace kurvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class KurvoWindowTest : public ::testing::Test {
+protected:
+    // Lets the window's own timer run while the board's time moves on.
+    void run_for(std::chrono::milliseconds board_time)
+    {
+        for (auto t = 0ms; t < board_time; t += 50ms) {
+            clock.advance(50ms);
+            QElapsedTimer wall;
+            wall.start();
+            while (wall.elapsed() < 55) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    bool enabled(Control c) { return window.action(c)->isEnabled(); }
+
+    testing::TempDir dir;
+    testing::ManualClock clock;
+    SimulatedBoard board{clock, dir.path()};
+    Settings settings{"kurvo", dir.path()};
+    testing::ModalAnswerer answerer;
+    shell::KurvoWindow window{board, settings, clock, dir.path()};
+};
+
+TEST_F(KurvoWindowTest, StartsUntitledWithTheTimerRunning)
+{
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.windowTitle().toStdString(), "KURVO - (無題)");
+    EXPECT_TRUE(enabled(Control::IDM_CONTROLCONTINUE));
+    EXPECT_TRUE(enabled(Control::IDM_CONTROLPAUSE));
+    EXPECT_FALSE(window.widget(Control::PanelSweepPad)->isVisible());
+    run_for(200ms);
+    EXPECT_EQ(window.logic().state.sample_count, 0);  // nothing is stored while idle
+}
+
+TEST_F(KurvoWindowTest, RunStartedFromTheMenuAndStoppedFromTheToolbar)
+{
+    window.show();
+    QApplication::processEvents();
+
+    window.action(Control::IDM_CONTROLCONTINUE)->trigger();
+    ASSERT_EQ(answerer.texts.size(), 1u);
+    EXPECT_EQ(answerer.texts[0],
+              "ﾁｬﾝﾈﾙ#0に待機電位を出力しました。測定機器のｽｲｯﾁを入れてください!");
+    EXPECT_EQ(window.logic().state.sweep_running, kTrue);
+    EXPECT_FALSE(enabled(Control::IDM_CONTROLCONTINUE));
+    EXPECT_TRUE(enabled(Control::IDM_CONTROLPAUSE));
+    EXPECT_FALSE(enabled(Control::IDM_FILE));
+    EXPECT_FALSE(enabled(Control::IDM_EDITCOPY));  // its menu is disabled
+    EXPECT_FALSE(window.button(Control::ContinueButton)->isEnabled());
+    EXPECT_TRUE(window.button(Control::PauseButton)->isEnabled());
+    EXPECT_TRUE(window.widget(Control::PanelSweepPad)->isVisible());
+
+    run_for(3s);
+    EXPECT_GT(window.logic().state.sample_count, 10);
+
+    window.button(Control::PauseButton)->click();
+    ASSERT_EQ(answerer.texts.size(), 2u);
+    EXPECT_EQ(answerer.texts[1], "測定機器のスイッチを切ってください!");
+    EXPECT_EQ(window.logic().state.sweep_running, kFalse);
+    EXPECT_EQ(window.logic().document.document_modified, kTrue);
+    EXPECT_TRUE(enabled(Control::IDM_CONTROLCONTINUE));
+    EXPECT_FALSE(enabled(Control::IDM_CONTROLPAUSE));
+    EXPECT_TRUE(enabled(Control::IDM_EDITCOPY));
+    EXPECT_FALSE(window.widget(Control::PanelSweepPad)->isVisible());
+
+    // The recorded run is not lost silently: closing asks, and Cancel keeps the window.
+    answerer.buttons = {"キャンセル"};
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(answerer.texts.back(), "変更を (無題) に保存しますか?");
+}
+
+TEST_F(KurvoWindowTest, ToolbarStartKeepsTheTraceGrowingOnTheCanvas)
+{
+    window.show();
+    QApplication::processEvents();
+    window.button(Control::ContinueButton)->click();
+    run_for(4s);
+    const QImage& plot = window.canvas()->buffer();
+    int red = 0;
+    for (int y = 0; y < plot.height(); ++y)
+        for (int x = 0; x < plot.width(); ++x) red += plot.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_GT(red, 20);
+    window.action(Control::IDM_CONTROLPAUSE)->trigger();
+    EXPECT_EQ(window.logic().state.sweep_running, kFalse);
+}
+
+}  // namespace
+}  // namespace kurvo
