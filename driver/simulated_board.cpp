@@ -1,0 +1,412 @@
+#include "driver/simulated_board.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "data/profile.h"
+#include "driver/rc_cell.h"
+
+namespace kurvo {
+
+namespace {
+
+constexpr int16_t kHighestCode = SimulatedBoard::kExtent - 1;
+constexpr double kTickSeconds = SimulatedBoard::kTickMicroseconds / 1.0e6;
+constexpr int16_t kDefaultDeviceType = 1;
+constexpr int64_t kLargestCycleNumber = 32767;
+
+// With the default sweep of +-1 V at 0.2 V/s this gives a tilted loop of
+// about +-1.5 V on input 1: 1 V from the resistor, 0.5 V from the capacitor.
+constexpr double kCellResistanceOhm = 10.0e3;
+constexpr double kCellCapacitanceF = 250.0e-6;
+
+// The lock-in sees a surface couple near 0 V: the amplitude peaks there and
+// the phase drops from capacitive toward 45 degrees (10 mV per degree).
+constexpr double kCoupleVolts = 0.0;
+constexpr double kCoupleWidthVolts = 0.1;
+
+// 1 at the couple's potential, falling off to 0 on either side.
+double couple_share(double electrode_volts)
+{
+    const double sech = 1.0 / std::cosh((electrode_volts - kCoupleVolts) / kCoupleWidthVolts);
+    return sech * sech;
+}
+
+int64_t floor_div(int64_t value, int64_t divisor)
+{
+    const int64_t quotient = value / divisor;
+    return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+// Volts to a converter code, clamped to the 12-bit range; NaN reads 0 V.
+int16_t code_of(double volts, int noise)
+{
+    if (std::isnan(volts)) {
+        return SimulatedBoard::kZeroCode;
+    }
+    const double code = std::round(volts / SimulatedBoard::kVoltsPerCode) +
+                        SimulatedBoard::kZeroCode + noise;
+    return static_cast<int16_t>(std::clamp(code, 0.0, double{kHighestCode}));
+}
+
+double volts_of(int64_t code)
+{
+    return static_cast<double>(std::clamp<int64_t>(code, 0, kHighestCode) -
+                               SimulatedBoard::kZeroCode) *
+           SimulatedBoard::kVoltsPerCode;
+}
+
+// -1, 0 or +1 code, a function of channel and tick alone.
+int noise_of(int16_t channel, int64_t tick)
+{
+    uint64_t z = static_cast<uint64_t>(tick) ^
+                 (static_cast<uint64_t>(channel) + 1) * 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return static_cast<int>(z % 3) - 1;
+}
+
+SweepSettings default_settings()
+{
+    // 0 V standby, begin and end; -1 V .. +1 V at 0.2 V/s; 3 cycles, rising first.
+    constexpr double ticks_per_second = 1.0e6 / SimulatedBoard::kTickMicroseconds;
+    SweepSettings settings;
+    settings.rest = code_of(0.0, 0);
+    settings.begin = code_of(0.0, 0);
+    settings.end = code_of(0.0, 0);
+    settings.low = code_of(-1.0, 0);
+    settings.high = code_of(1.0, 0);
+    settings.rate = static_cast<uint16_t>(
+        std::lround(0.2 / SimulatedBoard::kVoltsPerCode / ticks_per_second * 65535.0));
+    settings.times = 3;
+    settings.dir = 0;
+    return settings;
+}
+
+int16_t fill(std::string_view text, char* buffer, int16_t size)
+{
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size));
+    std::memcpy(buffer, text.data(), count);
+    return static_cast<int16_t>(count);
+}
+
+// The integer at the start of an INI value, or the fallback when there is none.
+int16_t leading_integer(std::string_view text, int16_t fallback)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        return text.front() == '-' ? INT16_MIN : INT16_MAX;
+    }
+    if (error != std::errc{} || end == text.data()) {
+        return fallback;
+    }
+    return static_cast<int16_t>(std::clamp<long long>(value, INT16_MIN, INT16_MAX));
+}
+
+}  // namespace
+
+SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_folder)
+    : SimulatedBoard(clock, std::move(config_folder),
+                     std::make_unique<RcCell>(kCellResistanceOhm, kCellCapacitanceF))
+{
+}
+
+SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_folder,
+                               std::unique_ptr<Cell> cell)
+    : clock_(clock),
+      ini_file_(std::move(config_folder) / "analog.ini"),
+      cell_(std::move(cell)),
+      sweep_(default_settings()),
+      tick_(clock_tick())
+{
+    cell_current_a_ = cell_->step(electrode_volts(), 0.0);
+}
+
+int64_t SimulatedBoard::clock_tick() const
+{
+    return floor_div(clock_.steady_now().count(), kTickMicroseconds);
+}
+
+void SimulatedBoard::catch_up()
+{
+    const int64_t now = clock_tick();
+    if (now <= tick_) {
+        return;
+    }
+    // The last tick is always stepped on its own, so the cell sees the same
+    // final slope however the time since the previous call was split.
+    const int64_t gap = now - tick_;
+    if (gap > 1) {
+        sweep_.advance(gap - 1);
+        cell_->step(electrode_volts(), static_cast<double>(gap - 1) * kTickSeconds);
+    }
+    sweep_.advance(1);
+    cell_current_a_ = cell_->step(electrode_volts(), kTickSeconds);
+    tick_ = now;
+}
+
+double SimulatedBoard::electrode_volts() const
+{
+    // The output stage follows the generator's fine position, not the
+    // converter's steps, so the capacitor sees a smooth ramp.
+    const double code = static_cast<double>(sweep_.position_units()) /
+                        static_cast<double>(SweepGenerator::kUnitsPerCode);
+    return (std::clamp(code, 0.0, double{kHighestCode}) - kZeroCode) * kVoltsPerCode;
+}
+
+int16_t SimulatedBoard::reading(int16_t channel)
+{
+    catch_up();
+    double volts = 0.0;
+    switch (channel) {
+    case 0:
+        volts = electrode_volts();
+        break;
+    case 1:
+        volts = cell_current_a_ * kVoltsPerAmpere;
+        break;
+    case 2:
+        volts = 0.3 + 1.2 * couple_share(electrode_volts());
+        break;
+    case 3:
+        volts = (80.0 - 35.0 * couple_share(electrode_volts())) * 0.01;
+        break;
+    default:
+        return kZeroCode;
+    }
+    return code_of(volts, noise_of(channel, tick_));
+}
+
+SweepGenerator* SimulatedBoard::generator(int16_t number)
+{
+    return number == 0 ? &sweep_ : nullptr;
+}
+
+int16_t SimulatedBoard::set_setting(int16_t number, int16_t SweepSettings::*field, int16_t value)
+{
+    SweepGenerator* sweep = generator(number);
+    if (sweep == nullptr) {
+        return -1;
+    }
+    // The time so far ran on the old settings.
+    catch_up();
+    sweep->settings.*field = value;
+    return 0;
+}
+
+int16_t SimulatedBoard::GetAnalogueDeviceType(int16_t)
+{
+    const std::string text = get_private_profile_string(
+        "Board", "DeviceType", std::to_string(kDefaultDeviceType), 32, ini_file_);
+    return leading_integer(text, kDefaultDeviceType);
+}
+
+int16_t SimulatedBoard::SetupAnalogue(WindowHandle) { return 0; }
+int16_t SimulatedBoard::OpenAnalogue(int16_t) { return 0; }
+int16_t SimulatedBoard::CloseAnalogue(int16_t) { return 0; }
+
+int16_t SimulatedBoard::GetAnalogueZero(int16_t) { return kZeroCode; }
+int16_t SimulatedBoard::GetAnalogueExtent(int16_t) { return kExtent; }
+int16_t SimulatedBoard::GetAnalogueMaximum(int16_t) { return kMaximum; }
+int16_t SimulatedBoard::GetAnalogueTimeTick(int16_t) { return kTickMicroseconds; }
+
+int16_t SimulatedBoard::ConvertAnalogueBinary(int16_t, float volts)
+{
+    return code_of(static_cast<double>(volts), 0);
+}
+
+float SimulatedBoard::ConvertAnalogueFloat(int16_t, int16_t code)
+{
+    return static_cast<float>(volts_of(code));
+}
+
+int16_t SimulatedBoard::GetAnalogue(int16_t channel) { return reading(channel); }
+int16_t SimulatedBoard::GetAnalogueNew(int16_t channel) { return reading(channel); }
+
+int16_t SimulatedBoard::GetAnalogueSweepRest(int16_t g)
+{
+    const SweepGenerator* sweep = generator(g);
+    return sweep != nullptr ? sweep->settings.rest : 0;
+}
+
+int16_t SimulatedBoard::GetAnalogueSweepBegin(int16_t g)
+{
+    const SweepGenerator* sweep = generator(g);
+    return sweep != nullptr ? sweep->settings.begin : 0;
+}
+
+int16_t SimulatedBoard::GetAnalogueSweepLow(int16_t g)
+{
+    const SweepGenerator* sweep = generator(g);
+    return sweep != nullptr ? sweep->settings.low : 0;
+}
+
+int16_t SimulatedBoard::GetAnalogueSweepHigh(int16_t g)
+{
+    const SweepGenerator* sweep = generator(g);
+    return sweep != nullptr ? sweep->settings.high : 0;
+}
+
+uint16_t SimulatedBoard::GetAnalogueSweepRate(int16_t g)
+{
+    const SweepGenerator* sweep = generator(g);
+    return sweep != nullptr ? sweep->settings.rate : uint16_t{0};
+}
+
+int16_t SimulatedBoard::GetAnalogueSweepTimes(int16_t g)
+{
+    const SweepGenerator* sweep = generator(g);
+    return sweep != nullptr ? sweep->settings.times : 0;
+}
+
+int16_t SimulatedBoard::GetAnalogueSweepDir(int16_t g)
+{
+    const SweepGenerator* sweep = generator(g);
+    return sweep != nullptr ? sweep->settings.dir : 0;
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepRest(int16_t g, int16_t code)
+{
+    return set_setting(g, &SweepSettings::rest, code);
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepBegin(int16_t g, int16_t code)
+{
+    return set_setting(g, &SweepSettings::begin, code);
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepEnd(int16_t g, int16_t code)
+{
+    return set_setting(g, &SweepSettings::end, code);
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepLow(int16_t g, int16_t code)
+{
+    return set_setting(g, &SweepSettings::low, code);
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepHigh(int16_t g, int16_t code)
+{
+    return set_setting(g, &SweepSettings::high, code);
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepRate(int16_t g, uint16_t rate_code)
+{
+    SweepGenerator* sweep = generator(g);
+    if (sweep == nullptr) {
+        return -1;
+    }
+    catch_up();
+    sweep->settings.rate = rate_code;
+    return 0;
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepTimes(int16_t g, int16_t times)
+{
+    return set_setting(g, &SweepSettings::times, times);
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepDir(int16_t g, int16_t dir)
+{
+    return set_setting(g, &SweepSettings::dir, dir);
+}
+
+int16_t SimulatedBoard::StartAnalogueSweep(int16_t g)
+{
+    SweepGenerator* sweep = generator(g);
+    if (sweep == nullptr) {
+        return -1;
+    }
+    catch_up();
+    sweep->start();
+    return 0;
+}
+
+int16_t SimulatedBoard::StopAnalogueSweep(int16_t g)
+{
+    SweepGenerator* sweep = generator(g);
+    if (sweep == nullptr) {
+        return -1;
+    }
+    catch_up();
+    sweep->stop();
+    return 0;
+}
+
+int16_t SimulatedBoard::PauseAnalogueSweep(int16_t g, int16_t hold)
+{
+    SweepGenerator* sweep = generator(g);
+    if (sweep == nullptr) {
+        return -1;
+    }
+    catch_up();
+    sweep->hold(hold != 0);
+    return 0;
+}
+
+int16_t SimulatedBoard::IsActiveAnalogueSweep(int16_t g)
+{
+    SweepGenerator* sweep = generator(g);
+    if (sweep == nullptr) {
+        return 0;
+    }
+    catch_up();
+    return sweep->active() ? int16_t{-1} : int16_t{0};
+}
+
+int16_t SimulatedBoard::GetAnalogueSweepCurrentDir(int16_t g)
+{
+    SweepGenerator* sweep = generator(g);
+    if (sweep == nullptr) {
+        return 0;
+    }
+    catch_up();
+    return sweep->falling() ? int16_t{1} : int16_t{0};
+}
+
+int16_t SimulatedBoard::GetAnalogueSweepCurrentTimes(int16_t g)
+{
+    SweepGenerator* sweep = generator(g);
+    if (sweep == nullptr) {
+        return 0;
+    }
+    catch_up();
+    // An endless sweep outlives a 16-bit counter: it wraps from 32767 back
+    // to 1, never to 0, so every new cycle still shows as a change.
+    const int64_t cycle = sweep->cycle();
+    return static_cast<int16_t>(cycle == 0 ? 0 : (cycle - 1) % kLargestCycleNumber + 1);
+}
+
+int16_t SimulatedBoard::GetDriverName(char* buffer, int16_t size)
+{
+    return fill("KURVO Simulated Board", buffer, size);
+}
+
+int16_t SimulatedBoard::GetDriverVersion(char* buffer, int16_t size)
+{
+    return fill("1.0", buffer, size);
+}
+
+int16_t SimulatedBoard::GetIniFileName(char* buffer, int16_t size)
+{
+    return fill(ini_file_.string(), buffer, size);
+}
+
+int16_t SimulatedBoard::AboutAnalogue(WindowHandle) { return 0; }
+int16_t SimulatedBoard::AnalogueWinHelp(WindowHandle) { return 0; }
+
+}  // namespace kurvo

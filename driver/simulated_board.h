@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "driver/analog_driver.h"
+#include "driver/cell.h"
+#include "driver/clock.h"
+#include "driver/sweep_generator.h"
+
+namespace kurvo {
+
+// A 12-bit bipolar AD/DA board (-5 V .. +5 V) with one sweep generator
+// driving a dummy cell. It keeps no time of its own: every call first
+// brings the sweep and the cell up to the injected clock, so a hand-driven
+// clock gives the same readings every time.
+//
+// Inputs: 0 the electrode potential, 1 the cell current as the current
+// amplifier's output voltage, 2 and 3 the amplitude and phase outputs of a
+// lock-in amplifier; other channels read the zero code. Each reading has
+// about one code of noise that depends only on channel and tick.
+class SimulatedBoard final : public AnalogDriver {
+public:
+    static constexpr int16_t kZeroCode = 2048;
+    static constexpr int16_t kExtent = 4096;
+    static constexpr int16_t kMaximum = 10000;    // full span in millivolts
+    static constexpr int16_t kTickMicroseconds = 1000;
+    static constexpr double kVoltsPerCode = kMaximum / 1000.0 / kExtent;
+    // Current amplifier gain: 1 V output per 100 uA.
+    static constexpr double kVoltsPerAmpere = 1.0e4;
+
+    // config_folder holds the board's own INI file "analog.ini".
+    SimulatedBoard(const Clock& clock, std::filesystem::path config_folder);
+    // The same with another cell behind the output.
+    SimulatedBoard(const Clock& clock, std::filesystem::path config_folder,
+                   std::unique_ptr<Cell> cell);
+
+    int16_t GetAnalogueDeviceType(int16_t unit) override;
+    int16_t SetupAnalogue(WindowHandle window) override;
+    int16_t OpenAnalogue(int16_t unit) override;
+    int16_t CloseAnalogue(int16_t unit) override;
+
+    int16_t GetAnalogueZero(int16_t unit) override;
+    int16_t GetAnalogueExtent(int16_t unit) override;
+    int16_t GetAnalogueMaximum(int16_t unit) override;
+    int16_t GetAnalogueTimeTick(int16_t unit) override;
+
+    int16_t ConvertAnalogueBinary(int16_t channel, float volts) override;
+    float ConvertAnalogueFloat(int16_t channel, int16_t code) override;
+
+    int16_t GetAnalogue(int16_t channel) override;
+    int16_t GetAnalogueNew(int16_t channel) override;
+
+    int16_t GetAnalogueSweepRest(int16_t generator) override;
+    int16_t GetAnalogueSweepBegin(int16_t generator) override;
+    int16_t GetAnalogueSweepLow(int16_t generator) override;
+    int16_t GetAnalogueSweepHigh(int16_t generator) override;
+    uint16_t GetAnalogueSweepRate(int16_t generator) override;
+    int16_t GetAnalogueSweepTimes(int16_t generator) override;
+    int16_t GetAnalogueSweepDir(int16_t generator) override;
+
+    int16_t SetAnalogueSweepRest(int16_t generator, int16_t code) override;
+    int16_t SetAnalogueSweepBegin(int16_t generator, int16_t code) override;
+    int16_t SetAnalogueSweepEnd(int16_t generator, int16_t code) override;
+    int16_t SetAnalogueSweepLow(int16_t generator, int16_t code) override;
+    int16_t SetAnalogueSweepHigh(int16_t generator, int16_t code) override;
+    int16_t SetAnalogueSweepRate(int16_t generator, uint16_t rate_code) override;
+    int16_t SetAnalogueSweepTimes(int16_t generator, int16_t times) override;
+    int16_t SetAnalogueSweepDir(int16_t generator, int16_t dir) override;
+
+    int16_t StartAnalogueSweep(int16_t generator) override;
+    int16_t StopAnalogueSweep(int16_t generator) override;
+    int16_t PauseAnalogueSweep(int16_t generator, int16_t hold) override;
+    int16_t IsActiveAnalogueSweep(int16_t generator) override;
+    int16_t GetAnalogueSweepCurrentDir(int16_t generator) override;
+    int16_t GetAnalogueSweepCurrentTimes(int16_t generator) override;
+
+    int16_t GetDriverName(char* buffer, int16_t size) override;
+    int16_t GetDriverVersion(char* buffer, int16_t size) override;
+    int16_t GetIniFileName(char* buffer, int16_t size) override;
+
+    int16_t AboutAnalogue(WindowHandle window) override;
+    int16_t AnalogueWinHelp(WindowHandle window) override;
+
+private:
+    int64_t clock_tick() const;
+    // Runs the sweep and the cell up to the clock's present tick.
+    void catch_up();
+    double electrode_volts() const;
+    int16_t reading(int16_t channel);
+    // The sweep generator for a generator number, or null when the board has
+    // no such generator (it has only generator 0).
+    SweepGenerator* generator(int16_t number);
+    int16_t set_setting(int16_t generator, int16_t SweepSettings::*field, int16_t value);
+
+    const Clock& clock_;
+    std::filesystem::path ini_file_;
+    std::unique_ptr<Cell> cell_;
+    SweepGenerator sweep_;
+    int64_t tick_ = 0;
+    double cell_current_a_ = 0.0;
+};
+
+}  // namespace kurvo
