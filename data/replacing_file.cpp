@@ -1,0 +1,110 @@
+#include "data/replacing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+namespace kurvo {
+
+namespace {
+
+constexpr std::size_t kBufferLimit = 64 * 1024;
+constexpr int kNameAttempts = 100;
+
+// Follows a symbolic link, so that the link stays and its file is replaced.
+std::string resolved_target(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& path) : target_(resolved_target(path))
+{
+    struct stat info {};
+    const bool exists = ::stat(target_.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) fail(errno);
+        return;
+    }
+    open_temporary();
+    // The replacement keeps the permissions the old file had.
+    if (ok() && exists && ::fchmod(fd_, info.st_mode & 07777) != 0) fail(errno);
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void ReplacingFile::open_temporary()
+{
+    const std::filesystem::path target(target_);
+    const std::string stem = "." + target.filename().string() + ".kurvo-" +
+                             std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = (target.parent_path() / (stem + std::to_string(attempt))).string();
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    fail(errno);
+}
+
+void ReplacingFile::write(std::string_view bytes)
+{
+    if (!ok()) return;
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBufferLimit) flush_buffer();
+}
+
+void ReplacingFile::flush_buffer()
+{
+    std::size_t done = 0;
+    while (ok() && done < buffer_.size()) {
+        const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (written < 0) {
+            if (errno != EINTR) fail(errno);
+            continue;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    buffer_.clear();
+}
+
+bool ReplacingFile::commit()
+{
+    if (ok()) flush_buffer();
+    // A full disk may show only when the data reach it.
+    if (ok() && !temporary_.empty() && ::fsync(fd_) != 0) fail(errno);
+    if (fd_ >= 0) {
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0) fail(errno);
+    }
+    if (ok() && !temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+        fail(errno);
+    committed_ = ok();
+    return committed_;
+}
+
+void ReplacingFile::fail(int error)
+{
+    if (error_ == 0) error_ = error != 0 ? error : EIO;
+}
+
+}  // namespace kurvo

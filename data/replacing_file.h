@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kurvo {
+
+// Writes a file so that an existing file of that name is replaced only by a
+// complete new one: the bytes go to a temporary file in the same folder,
+// which is renamed over the target when everything was written. A target
+// that exists but is not a regular file (a device, a pipe) is written
+// directly, since renaming over it would replace the device itself.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const std::string& path);
+    // Removes the temporary file unless commit() succeeded.
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // False from the first failed step on; later writes are ignored.
+    bool ok() const { return error_ == 0; }
+    // errno of the first failure, 0 while everything succeeded.
+    int error() const { return error_; }
+
+    void write(std::string_view bytes);
+    // Writes what is buffered, syncs, closes and puts the file in place.
+    bool commit();
+
+private:
+    void open_temporary();
+    void flush_buffer();
+    void fail(int error);
+
+    std::string target_;
+    std::string temporary_;  // empty when writing the target directly
+    std::string buffer_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool committed_ = false;
+};
+
+}  // namespace kurvo
