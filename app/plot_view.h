@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/window_ports.h"
+
 namespace kurvo {
 
 struct MainWindow;
@@ -13,11 +15,21 @@ constexpr double kScaleDivisor = 8.0;
 // Thickness of the scroll bars and margin of the sweep pad, in pixels.
 constexpr int kScrollBarSize = 17;
 
+constexpr Rgb kGridColour{0, 128, 128};
+constexpr Rgb kTraceColour{255, 0, 0};
+constexpr Rgb kCornerColour{192, 192, 192};
+
+// View units per converter code at the present zoom steps.
 double view_scale_x(const MeasurementState& state);
 double view_scale_y(const MeasurementState& state);
 
+// Recomputes the plot geometry from the window, places the markers (only
+// while no run is in progress) and asks for a repaint.
 void relayout_view(MainWindow& window);
+// Paints the fixed frame and makes the following ticks redraw the trace
+// from the first sample.
 void repaint_view(MainWindow& window);
+// Extends the trace by at most 31 segments from plotted_index on.
 void draw_new_samples(MainWindow& window);
 
 }  // namespace kurvo
