@@ -47,10 +47,10 @@ void MarkerLabel::mouseMoveEvent(QMouseEvent* event)
     if ((event->position().toPoint() - press_position_).manhattanLength() <
         QApplication::startDragDistance())
         return;
-    auto* data = new QMimeData;
-    data->setData(kMarkerMime, QByteArray::number(static_cast<int>(marker_)));
+    auto* payload = new QMimeData;
+    payload->setData(kMarkerMime, QByteArray::number(static_cast<int>(marker_)));
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(payload);
     drag->setPixmap(pixmap());
     drag->setHotSpot(press_position_);
     drag->exec(Qt::MoveAction);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/kurvo_window.h"
+#include "app/shell/plot_canvas.h"
 #include "data/settings.h"
 #include "driver/simulated_board.h"
 #include "tests/shell/modal_answerer.h"

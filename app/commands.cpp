@@ -1,0 +1,92 @@
+#include "app/commands.h"
+
+#include "app/main_window.h"
+#include "app/run_control.h"
+#include "app/zoom.h"
+#include "data/document.h"
+
+namespace kurvo {
+
+void run_command(MainWindow& window, Control source)
+{
+    // The writer lets the message loop run; nothing may start a second save
+    // or touch the store under it meanwhile.
+    if (window.saving) return;
+
+    switch (source) {
+    case Control::IDM_FILENEW:
+    case Control::ClearButton:
+        file_new_command(window);
+        break;
+    case Control::IDM_FILEOPEN:
+        file_open(window);
+        break;
+    case Control::IDM_FILESAVE:
+        // Overwrite-save does what its caption says: save under the present
+        // name, or ask for one when the document is untitled.
+        file_save(window);
+        break;
+    case Control::IDM_FILESAVEAS:
+        file_save_as_command(window);
+        break;
+    case Control::IDM_EXIT:
+        file_exit(window);
+        break;
+    case Control::IDM_EDITCOPY:
+        copy_samples_to_clipboard(window);
+        break;
+    case Control::IDM_VIEWHORZEXPAND:
+    case Control::HorzExpandButton:
+        expand_horizontal_command(window);
+        break;
+    case Control::IDM_VIEWHORZSHRINK:
+    case Control::HorzShrinkButton:
+        shrink_horizontal_command(window);
+        break;
+    case Control::IDM_VIEWVERTEXPAND:
+    case Control::VertExpandButton:
+        expand_vertical_command(window);
+        break;
+    case Control::IDM_VIEWVERTSHRINK:
+    case Control::VertShrinkButton:
+        shrink_vertical_command(window);
+        break;
+    case Control::IDM_VIEWHOME:
+    case Control::HomeButton:
+        home_command(window);
+        break;
+    case Control::IDM_SETUPSWEEP:
+        open_sweep_settings(window);
+        break;
+    case Control::IDM_CONTROLCONTINUE:
+    case Control::ContinueButton:
+        start_run(window);
+        break;
+    case Control::IDM_CONTROLPAUSE:
+    case Control::PauseButton:
+        stop_run(window);
+        break;
+    case Control::OptionButton:
+        toggle_driver_sweep(window);
+        break;
+    case Control::ID_ENV_ADDASETUP:
+        window.driver.SetupAnalogue(window.handle);
+        break;
+    case Control::ID_ENV_VERSION:
+        window.driver.AboutAnalogue(window.handle);
+        break;
+    case Control::ID_HELP_ANALOGUE:
+        window.driver.AnalogueWinHelp(window.handle);
+        break;
+    case Control::IDM_HELPABOUT:
+        window.ui.messages.message_box("KURVO Version 1.00.06", window.document.app_title,
+                                       Buttons::Ok, Icon::None);
+        break;
+    default:
+        // ReadyButton has no command; the remaining items get theirs with
+        // the dialogs, the trigger link and the help viewer.
+        break;
+    }
+}
+
+}  // namespace kurvo
