@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     int16_t times = 3, dir = 0;
     int16_t active = 0, current_dir = 0, current_times = 0;
     std::string name = "Fake Board", version = "1.0", ini_file = "/tmp/fake-analog.ini";
+    std::optional<int16_t> ini_file_count;  // when set, GetIniFileName reports it instead
     std::vector<std::string> calls;  // board-changing calls, e.g. "PauseAnalogueSweep(0,1)"
     int input_reads = 0;
 
@@ -79,7 +81,11 @@ public:
 
     int16_t GetDriverName(char* b, int16_t n) override { return fill(name, b, n); }
     int16_t GetDriverVersion(char* b, int16_t n) override { return fill(version, b, n); }
-    int16_t GetIniFileName(char* b, int16_t n) override { return fill(ini_file, b, n); }
+    int16_t GetIniFileName(char* b, int16_t n) override
+    {
+        const int16_t placed = fill(ini_file, b, n);
+        return ini_file_count.value_or(placed);
+    }
     int16_t AboutAnalogue(WindowHandle) override { return log("AboutAnalogue"); }
     int16_t AnalogueWinHelp(WindowHandle) override { return log("AnalogueWinHelp"); }
 
