@@ -1,0 +1,127 @@
+#include "app/acquisition.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "app/plot_view.h"
+#include "app/run_control.h"
+#include "data/number_text.h"
+#include "data/sample_store.h"
+
+namespace kurvo {
+namespace {
+
+bool changed_enough(const MeasurementState& s, const TickMemory& tick, int16_t x, int16_t y)
+{
+    // A jump across the whole code range does not fit 16 bits.
+    const int32_t dx = std::abs(int32_t{x} - int32_t{tick.last_x_code});
+    const int32_t dy = std::abs(int32_t{y} - int32_t{tick.last_y_code});
+    // The thresholds are derived as at least 1; held there so that a
+    // threshold set otherwise cannot divide by zero.
+    const double d = static_cast<double>(dx) / std::max<int>(1, s.x_delta_codes) +
+                     static_cast<double>(dy) / std::max<int>(1, s.y_delta_codes);
+    return d >= 2.0;
+}
+
+bool time_is_up(MeasurementState& s)
+{
+    const bool now = s.time_tick_counter == 0;
+    // A tick count of 1 or less records on every tick; the counter then
+    // stays 0 instead of taking a modulo by zero or by a negative count.
+    const int32_t period = s.record_tick_count;
+    s.time_tick_counter =
+        period <= 1 ? int16_t{0}
+                    : static_cast<int16_t>((int32_t{s.time_tick_counter} + 1) % period);
+    return now;
+}
+
+double volts(const MeasurementState& s, int16_t code)
+{
+    return (static_cast<double>(code) - s.zero_code) * s.volts_per_output_code;
+}
+
+void show_direction(MainWindow& window, int16_t dir)
+{
+    TickMemory& tick = window.tick;
+    if (dir == tick.last_direction) return;
+    tick.last_direction = dir;
+    Controls& controls = window.ui.controls;
+    if (dir != 0) {
+        controls.set_value(Control::Option3DUp, 0);
+        controls.set_value(Control::Option3DDown, -1);
+    } else {
+        controls.set_value(Control::Option3DUp, -1);
+        controls.set_value(Control::Option3DDown, 0);
+    }
+}
+
+void note_cycle(MainWindow& window, int16_t n)
+{
+    MeasurementState& s = window.state;
+    TickMemory& tick = window.tick;
+    if (n == tick.last_sweep_count) return;
+    tick.last_sweep_count = n;
+    window.ui.controls.set_caption(Control::Panel3DTimes, number_text(static_cast<long>(n)));
+    s.cycle_starts[static_cast<std::size_t>(s.cycle_count)] = s.sample_count;
+    // Once the table is full, further starts land in the spare last entry.
+    s.cycle_count = static_cast<int16_t>(std::min<int32_t>(s.cycle_count + 1, s.cycle_capacity));
+}
+
+void store_sample(MainWindow& window, int16_t x, int16_t y)
+{
+    MeasurementState& s = window.state;
+    AnalogDriver& driver = window.driver;
+    const auto i = static_cast<std::size_t>(s.sample_count);
+    s.x_samples[i] = x;
+    s.y_samples[i] = y;
+    if (s.WithExtChannel == 1) {
+        const int16_t e1 = driver.GetAnalogue(s.nInputChannel2);
+        const int16_t e2 = driver.GetAnalogue(s.nInputChannel3);
+        s.extra1_samples[i] = e1;
+        s.extra2_samples[i] = e2;
+    }
+    // Once the store is full, further samples land in the spare last entry.
+    s.sample_count =
+        static_cast<int16_t>(std::min<int32_t>(s.sample_count + 1, s.sample_capacity));
+    show_free_share(window);
+}
+
+}  // namespace
+
+void acquisition_tick(MainWindow& window)
+{
+    MeasurementState& s = window.state;
+    AnalogDriver& driver = window.driver;
+    Controls& controls = window.ui.controls;
+
+    const int16_t x = driver.GetAnalogue(s.nInputChannel0);
+    const int16_t y = driver.GetAnalogue(s.nInputChannel1);
+
+    if (s.release_pending != 0 && s.sweep_running == kTrue) {
+        driver.PauseAnalogueSweep(0, 0);
+        s.release_pending = 0;
+    }
+
+    const bool record_now = s.TriggerEvent != 0 ? changed_enough(s, window.tick, x, y)
+                                                : time_is_up(s);
+    if (record_now) {
+        controls.set_caption(Control::XText, format_number(volts(s, x), " #0.000"));
+        controls.set_caption(Control::YText, format_number(volts(s, y), " #0.000"));
+        if (s.sweep_running == kTrue) {
+            show_direction(window, driver.GetAnalogueSweepCurrentDir(0));
+            note_cycle(window, driver.GetAnalogueSweepCurrentTimes(0));
+            store_sample(window, x, y);
+        }
+        window.tick.last_x_code = x;
+        window.tick.last_y_code = y;
+    }
+
+    draw_new_samples(window);
+
+    if (driver.IsActiveAnalogueSweep(0) == 0 && s.sweep_running != 0) stop_run(window);
+}
+
+}  // namespace kurvo
