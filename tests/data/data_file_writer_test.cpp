@@ -97,6 +97,9 @@ struct DataSectionCase {
     Lines expected;  // everything between the title line and the comment block
 };
 
+// Test names carry the case; print only that, not the bytes.
+void PrintTo(const DataSectionCase& c, std::ostream* os) { *os << c.name; }
+
 class Sections : public DataFileWriter,
                          public ::testing::WithParamInterface<DataSectionCase> {};
 
@@ -239,6 +242,9 @@ struct CommentCase {
     std::size_t row;  // 0-based within the comment block
     std::string expected;
 };
+
+// Test names carry the case; print only that, not the bytes.
+void PrintTo(const CommentCase& c, std::ostream* os) { *os << c.name; }
 
 class CommentRows : public DataFileWriter,
                          public ::testing::WithParamInterface<CommentCase> {};

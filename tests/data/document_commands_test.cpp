@@ -118,6 +118,9 @@ struct SaveQuestionCase {
     std::vector<std::string> files;
 };
 
+// Test names carry the case; print only that, not the bytes.
+void PrintTo(const SaveQuestionCase& c, std::ostream* os) { *os << c.name; }
+
 class SaveQuestion : public DocumentCommands,
                              public ::testing::WithParamInterface<SaveQuestionCase> {};
 

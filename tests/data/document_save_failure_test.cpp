@@ -91,6 +91,9 @@ struct FailureCase {
     const char* reason;
 };
 
+// Test names carry the case; print only that, not the bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class SaveFailureCases : public DocumentSaveFailure,
                                  public ::testing::WithParamInterface<FailureCase> {};
 
