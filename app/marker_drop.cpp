@@ -84,7 +84,9 @@ void drop_marker_on_marker(MainWindow& window, Control target, Control dragged)
         if (dragged == Control::ImageHigh) tell(window, "掃引範囲を０には出来ません");
         break;
     case Control::ImageRest:
-        if (dragged == Control::ImageBegin) set_begin(window, window.driver.GetAnalogueSweepRest(0));
+        // The standby potential as the driver has it now, not the mirrored one.
+        if (dragged == Control::ImageBegin)
+            set_begin(window, window.driver.GetAnalogueSweepRest(0));
         if (dragged == Control::ImageLow || dragged == Control::ImageHigh)
             tell(window, "不思議なことをやるもんだ");
         break;
