@@ -81,7 +81,7 @@ ProfileText parse(std::string content)
     while (!rest.empty()) {
         const std::size_t newline = rest.find('\n');
         std::string_view text = rest.substr(0, newline);
-        std::string end;
+        std::string_view end;
         if (newline != std::string_view::npos) {
             end = "\n";
             if (!text.empty() && text.back() == '\r') {
@@ -92,7 +92,7 @@ ProfileText parse(std::string content)
         } else {
             rest = {};
         }
-        profile.lines.push_back({std::string(text), end});
+        profile.lines.push_back({std::string(text), std::string(end)});
     }
     return profile;
 }
@@ -238,7 +238,11 @@ bool write_private_profile_string(const std::string& section, const std::string&
     } else {
         if (!profile.lines.empty() && !trim(profile.lines.back().text).empty())
             profile.lines.push_back({"", new_end});
-        profile.lines.push_back({"[" + std::string(trim(section)) + "]", new_end});
+        // Built piecewise: GCC 12 misreports "[" + std::string at -O2 (-Wrestrict).
+        std::string heading = "[";
+        heading += trim(section);
+        heading += ']';
+        profile.lines.push_back({heading, new_end});
         profile.lines.push_back({std::string(wanted_key) + "=" + one_line, new_end});
     }
     return replace_file(file, serialise(profile));

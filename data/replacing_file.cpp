@@ -51,8 +51,12 @@ ReplacingFile::~ReplacingFile()
 void ReplacingFile::open_temporary()
 {
     const std::filesystem::path target(target_);
-    const std::string stem = "." + target.filename().string() + ".kurvo-" +
-                             std::to_string(::getpid()) + "-";
+    // Built piecewise: GCC 12 misreports "." + std::string at -O2 (-Wrestrict).
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += ".kurvo-";
+    stem += std::to_string(::getpid());
+    stem += '-';
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = (target.parent_path() / (stem + std::to_string(attempt))).string();
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
