@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -7,6 +9,10 @@
 
 namespace kurvo {
 namespace {
+
+// More decimals than any pattern of the program asks for; a double has no
+// meaningful digits beyond them.
+constexpr std::size_t kMostDecimals = 100;
 
 bool is_placeholder(char c) { return c == '#' || c == '0'; }
 
@@ -64,31 +70,31 @@ Pattern parse_pattern(std::string_view pattern)
 // hand.
 std::string rounded_digits(double magnitude, std::size_t decimals)
 {
-    const int d = static_cast<int>(decimals);
-    std::string buffer(330 + decimals, '\0');
+    // On the stack: the read-outs are formatted on every recording tick,
+    // which must not allocate. The largest double needs 309 integer digits.
+    const int d = static_cast<int>(std::min<std::size_t>(decimals, kMostDecimals));
+    std::array<char, 309 + 2 + kMostDecimals + 1> buffer;
     char* const first = buffer.data();
     char* const last = buffer.data() + buffer.size();
 
     const double scaled = std::ldexp(magnitude, d + 1);
     if (!(std::isfinite(scaled) && std::fmod(scaled, 2.0) == 1.0)) {
         const auto result = std::to_chars(first, last, magnitude, std::chars_format::fixed, d);
-        buffer.resize(static_cast<std::size_t>(result.ptr - first));
-        return buffer;
+        return std::string(first, result.ptr);
     }
 
     const auto result = std::to_chars(first, last, magnitude, std::chars_format::fixed, d + 1);
-    buffer.resize(static_cast<std::size_t>(result.ptr - first) - 1);  // the final 5
-    if (buffer.back() == '.') buffer.pop_back();
-    for (std::size_t i = buffer.size(); i-- > 0;) {
-        if (buffer[i] == '.') continue;
-        if (buffer[i] != '9') {
-            ++buffer[i];
-            return buffer;
+    char* end = result.ptr - 1;  // drop the final 5
+    if (end[-1] == '.') --end;
+    for (char* c = end; c-- != first;) {
+        if (*c == '.') continue;
+        if (*c != '9') {
+            ++*c;
+            return std::string(first, end);
         }
-        buffer[i] = '0';
+        *c = '0';
     }
-    buffer.insert(buffer.begin(), '1');
-    return buffer;
+    return "1" + std::string(first, end);
 }
 
 // The number section: sign, integer digits, point and decimals.
