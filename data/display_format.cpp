@@ -94,7 +94,9 @@ std::string rounded_digits(double magnitude, std::size_t decimals)
         }
         *c = '0';
     }
-    return "1" + std::string(first, end);
+    std::string carried(first, end);
+    carried.insert(carried.begin(), '1');
+    return carried;
 }
 
 // The number section: sign, integer digits, point and decimals.
