@@ -11,50 +11,13 @@
 #include "data/sample_store.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
+#include "bench/quiet_window.h"
 #include "tests/support/manual_clock.h"
 
 namespace kurvo {
 namespace {
 
-// Window ports that do nothing: the benchmark measures the writer alone.
-class QuietWindow final : public Controls,
-                          public MessageBoxes,
-                          public FileDialogs,
-                          public Clipboard,
-                          public BusyPointer,
-                          public EventPump,
-                          public DrawingSurface {
-public:
-    WindowPorts ports() { return WindowPorts{*this, *this, *this, *this, *this, *this, *this}; }
-
-    void set_enabled(Control, bool) override {}
-    void set_visible(Control, bool) override {}
-    void set_caption(Control, const std::string&) override {}
-    void set_value(Control, int) override {}
-    int value(Control) const override { return 0; }
-    void set_range(Control, int, int, int, int) override {}
-    void move(Control, Rect) override {}
-    Size size(Control) const override { return {}; }
-    void refresh(Control) override {}
-    Size client_size() const override { return {640, 480}; }
-    std::string window_caption() const override { return "KURVO"; }
-    void set_window_caption(const std::string&) override {}
-    void request_repaint() override {}
-    void close_window() override {}
-    Answer message_box(const std::string&, const std::string&, Buttons, Icon) override
-    {
-        return Answer::Ok;
-    }
-    std::optional<FileChoice> show_open(const std::string&) override { return std::nullopt; }
-    std::optional<FileChoice> show_save_as(const std::string&) override { return std::nullopt; }
-    void set_text(const std::string&) override {}
-    void set_busy(bool) override {}
-    void process_events() override {}
-    void clear() override {}
-    void set_pen(Rgb, int) override {}
-    void line(double, double, double, double) override {}
-    void fill_rect(double, double, double, double, Rgb) override {}
-};
+using bench::QuietWindow;
 
 void BM_WriteFullStoreFourColumns(benchmark::State& bench)
 {
