@@ -23,15 +23,31 @@ using namespace std::chrono_literals;
 
 class KurvoWindowTest : public ::testing::Test {
 protected:
-    // Lets the window's own timer run while the board's time moves on.
-    void run_for(std::chrono::milliseconds board_time)
+    // Lets the window's own timer run while the board's time moves on, 50 ms
+    // of board time per timer interval, until done() or the board time is up.
+    // A loaded machine fires fewer ticks; waiting on a condition keeps the
+    // test independent of that.
+    template <typename Done>
+    void run_until(Done done, std::chrono::milliseconds board_time)
     {
-        for (auto t = 0ms; t < board_time; t += 50ms) {
+        for (auto t = 0ms; t < board_time && !done(); t += 50ms) {
             clock.advance(50ms);
             QElapsedTimer wall;
             wall.start();
             while (wall.elapsed() < 55) QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+    }
+    void run_for(std::chrono::milliseconds board_time)
+    {
+        run_until([] { return false; }, board_time);
+    }
+    int red_pixels() const
+    {
+        const QImage& plot = window.canvas()->buffer();
+        int red = 0;
+        for (int y = 0; y < plot.height(); ++y)
+            for (int x = 0; x < plot.width(); ++x) red += plot.pixel(x, y) == qRgb(255, 0, 0);
+        return red;
     }
     bool enabled(Control c) { return window.action(c)->isEnabled(); }
 
@@ -73,7 +89,7 @@ TEST_F(KurvoWindowTest, RunStartedFromTheMenuAndStoppedFromTheToolbar)
     EXPECT_TRUE(window.button(Control::PauseButton)->isEnabled());
     EXPECT_TRUE(window.widget(Control::PanelSweepPad)->isVisible());
 
-    run_for(3s);
+    run_until([this] { return window.logic().state.sample_count > 10; }, 20s);
     EXPECT_GT(window.logic().state.sample_count, 10);
 
     window.button(Control::PauseButton)->click();
@@ -97,12 +113,8 @@ TEST_F(KurvoWindowTest, ToolbarStartKeepsTheTraceGrowingOnTheCanvas)
     window.show();
     QApplication::processEvents();
     window.button(Control::ContinueButton)->click();
-    run_for(4s);
-    const QImage& plot = window.canvas()->buffer();
-    int red = 0;
-    for (int y = 0; y < plot.height(); ++y)
-        for (int x = 0; x < plot.width(); ++x) red += plot.pixel(x, y) == qRgb(255, 0, 0);
-    EXPECT_GT(red, 20);
+    run_until([this] { return red_pixels() > 20; }, 20s);
+    EXPECT_GT(red_pixels(), 20);
     window.action(Control::IDM_CONTROLPAUSE)->trigger();
     EXPECT_EQ(window.logic().state.sweep_running, kFalse);
 }
