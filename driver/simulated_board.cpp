@@ -196,7 +196,15 @@ SweepGenerator* SimulatedBoard::generator(int16_t number)
     return number == 0 ? &sweep_ : nullptr;
 }
 
-int16_t SimulatedBoard::set_setting(int16_t number, int16_t SweepSettings::*field, int16_t value)
+template <typename T>
+T SimulatedBoard::setting(int16_t number, T SweepSettings::*field)
+{
+    const SweepGenerator* sweep = generator(number);
+    return sweep != nullptr ? sweep->settings.*field : T{0};
+}
+
+template <typename T>
+int16_t SimulatedBoard::set_setting(int16_t number, T SweepSettings::*field, T value)
 {
     SweepGenerator* sweep = generator(number);
     if (sweep == nullptr) {
@@ -239,44 +247,37 @@ int16_t SimulatedBoard::GetAnalogueNew(int16_t channel) { return reading(channel
 
 int16_t SimulatedBoard::GetAnalogueSweepRest(int16_t g)
 {
-    const SweepGenerator* sweep = generator(g);
-    return sweep != nullptr ? sweep->settings.rest : 0;
+    return setting(g, &SweepSettings::rest);
 }
 
 int16_t SimulatedBoard::GetAnalogueSweepBegin(int16_t g)
 {
-    const SweepGenerator* sweep = generator(g);
-    return sweep != nullptr ? sweep->settings.begin : 0;
+    return setting(g, &SweepSettings::begin);
 }
 
 int16_t SimulatedBoard::GetAnalogueSweepLow(int16_t g)
 {
-    const SweepGenerator* sweep = generator(g);
-    return sweep != nullptr ? sweep->settings.low : 0;
+    return setting(g, &SweepSettings::low);
 }
 
 int16_t SimulatedBoard::GetAnalogueSweepHigh(int16_t g)
 {
-    const SweepGenerator* sweep = generator(g);
-    return sweep != nullptr ? sweep->settings.high : 0;
+    return setting(g, &SweepSettings::high);
 }
 
 uint16_t SimulatedBoard::GetAnalogueSweepRate(int16_t g)
 {
-    const SweepGenerator* sweep = generator(g);
-    return sweep != nullptr ? sweep->settings.rate : uint16_t{0};
+    return setting(g, &SweepSettings::rate);
 }
 
 int16_t SimulatedBoard::GetAnalogueSweepTimes(int16_t g)
 {
-    const SweepGenerator* sweep = generator(g);
-    return sweep != nullptr ? sweep->settings.times : 0;
+    return setting(g, &SweepSettings::times);
 }
 
 int16_t SimulatedBoard::GetAnalogueSweepDir(int16_t g)
 {
-    const SweepGenerator* sweep = generator(g);
-    return sweep != nullptr ? sweep->settings.dir : 0;
+    return setting(g, &SweepSettings::dir);
 }
 
 int16_t SimulatedBoard::SetAnalogueSweepRest(int16_t g, int16_t code)
@@ -306,13 +307,7 @@ int16_t SimulatedBoard::SetAnalogueSweepHigh(int16_t g, int16_t code)
 
 int16_t SimulatedBoard::SetAnalogueSweepRate(int16_t g, uint16_t rate_code)
 {
-    SweepGenerator* sweep = generator(g);
-    if (sweep == nullptr) {
-        return -1;
-    }
-    catch_up();
-    sweep->settings.rate = rate_code;
-    return 0;
+    return set_setting(g, &SweepSettings::rate, rate_code);
 }
 
 int16_t SimulatedBoard::SetAnalogueSweepTimes(int16_t g, int16_t times)

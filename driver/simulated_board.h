@@ -93,7 +93,12 @@ private:
     // The sweep generator for a generator number, or null when the board has
     // no such generator (it has only generator 0).
     SweepGenerator* generator(int16_t number);
-    int16_t set_setting(int16_t generator, int16_t SweepSettings::*field, int16_t value);
+    // A setting of a generator; 0 for a generator that does not exist.
+    template <typename T>
+    T setting(int16_t generator, T SweepSettings::*field);
+    // Changes a setting; -1 for a generator that does not exist.
+    template <typename T>
+    int16_t set_setting(int16_t generator, T SweepSettings::*field, T value);
 
     const Clock& clock_;
     std::filesystem::path ini_file_;
