@@ -133,6 +133,46 @@ public:
     virtual void fill_rect(double x1, double y1, double x2, double y2, Rgb colour) = 0;
 };
 
+class Sweep;
+class FormKurvoDlg;
+class FormXYChannel;
+class CommentDlg;
+
+// The four modal settings dialogs. The logic object holds the dialog's form
+// and one function per operator action; the window shows the form, reports
+// each action to it and closes when the logic says so.
+class SettingsDialogs {
+public:
+    virtual ~SettingsDialogs() = default;
+    virtual void show_modal(Sweep& dialog) = 0;
+    virtual void show_modal(FormKurvoDlg& dialog) = 0;
+    virtual void show_modal(FormXYChannel& dialog) = 0;
+    virtual void show_modal(CommentDlg& dialog) = 0;
+};
+
+// The program's help viewer.
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    // Opens the help file at a context number; 0 opens its contents.
+    virtual void show_help(int context) = 0;
+};
+
+enum class DdeResult { Ok, Rejected, TimedOut, Failed };
+
+// The conversation held by the window's hidden DDE control with a companion
+// application.
+class DdeLink {
+public:
+    virtual ~DdeLink() = default;
+    // Ends the conversation, if one is held.
+    virtual void terminate() = 0;
+    // Opens a conversation with service and topic; false when it cannot.
+    virtual bool initiate(const std::string& service, const std::string& topic) = 0;
+    // Sends one command and waits at most timeout_ms for its acknowledgement.
+    virtual DdeResult execute(const std::string& command, int timeout_ms) = 0;
+};
+
 // Everything of the window that the logic uses, in one place.
 struct WindowPorts {
     Controls& controls;
@@ -142,6 +182,9 @@ struct WindowPorts {
     BusyPointer& busy;
     EventPump& events;
     DrawingSurface& surface;
+    SettingsDialogs& dialogs;
+    HelpViewer& help;
+    DdeLink& dde;
 };
 
 }  // namespace kurvo

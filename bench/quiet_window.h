@@ -15,9 +15,15 @@ class QuietWindow final : public Controls,
                           public Clipboard,
                           public BusyPointer,
                           public EventPump,
-                          public DrawingSurface {
+                          public DrawingSurface,
+                          public SettingsDialogs,
+                          public HelpViewer,
+                          public DdeLink {
 public:
-    WindowPorts ports() { return WindowPorts{*this, *this, *this, *this, *this, *this, *this}; }
+    WindowPorts ports()
+    {
+        return WindowPorts{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+    }
 
     void set_enabled(Control, bool) override {}
     void set_visible(Control, bool) override {}
@@ -46,6 +52,15 @@ public:
     void set_pen(Rgb, int) override {}
     void line(double, double, double, double) override {}
     void fill_rect(double, double, double, double, Rgb) override {}
+    // A dialog closed with its close box at once.
+    void show_modal(Sweep&) override {}
+    void show_modal(FormKurvoDlg&) override {}
+    void show_modal(FormXYChannel&) override {}
+    void show_modal(CommentDlg&) override {}
+    void show_help(int) override {}
+    void terminate() override {}
+    bool initiate(const std::string&, const std::string&) override { return false; }
+    DdeResult execute(const std::string&, int) override { return DdeResult::Failed; }
 };
 
 }  // namespace kurvo::bench

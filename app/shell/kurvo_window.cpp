@@ -63,7 +63,7 @@ KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& 
 
     logic_ = std::make_unique<MainWindow>(
         driver, settings, clock,
-        WindowPorts{*this, *this, *this, *this, *this, *this, *canvas_},
+        WindowPorts{*this, *this, *this, *this, *this, *this, *canvas_, *this, *this, *this},
         reinterpret_cast<WindowHandle>(winId()));
     logic_->program_directory = std::move(program_directory);
 
@@ -433,6 +433,17 @@ void KurvoWindow::set_busy(bool busy)
 }
 
 void KurvoWindow::process_events() { QCoreApplication::processEvents(); }
+
+// The settings dialogs, the help viewer and the trigger link are being built;
+// until then a dialog closes at once and the companion cannot be reached.
+void KurvoWindow::show_modal(Sweep&) {}
+void KurvoWindow::show_modal(FormKurvoDlg&) {}
+void KurvoWindow::show_modal(FormXYChannel&) {}
+void KurvoWindow::show_modal(CommentDlg&) {}
+void KurvoWindow::show_help(int) {}
+void KurvoWindow::terminate() {}
+bool KurvoWindow::initiate(const std::string&, const std::string&) { return false; }
+DdeResult KurvoWindow::execute(const std::string&, int) { return DdeResult::Failed; }
 
 void KurvoWindow::closeEvent(QCloseEvent* event)
 {

@@ -28,7 +28,10 @@ class KurvoWindow final : public QMainWindow,
                           public FileDialogs,
                           public Clipboard,
                           public BusyPointer,
-                          public EventPump {
+                          public EventPump,
+                          public SettingsDialogs,
+                          public HelpViewer,
+                          public DdeLink {
     Q_OBJECT
 public:
     KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& clock,
@@ -68,6 +71,17 @@ public:
     void set_text(const std::string& text) override;
     void set_busy(bool busy) override;
     void process_events() override;
+    // SettingsDialogs
+    void show_modal(Sweep& dialog) override;
+    void show_modal(FormKurvoDlg& dialog) override;
+    void show_modal(FormXYChannel& dialog) override;
+    void show_modal(CommentDlg& dialog) override;
+    // HelpViewer
+    void show_help(int context) override;
+    // DdeLink
+    void terminate() override;
+    bool initiate(const std::string& service, const std::string& topic) override;
+    DdeResult execute(const std::string& command, int timeout_ms) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -20,7 +20,10 @@ class FakeWindow final : public Controls,
                          public Clipboard,
                          public BusyPointer,
                          public EventPump,
-                         public DrawingSurface {
+                         public DrawingSurface,
+                         public SettingsDialogs,
+                         public HelpViewer,
+                         public DdeLink {
 public:
     struct ControlState {
         bool enabled = true;
@@ -56,7 +59,10 @@ public:
         controls[Control::IntTimer].enabled = false;
     }
 
-    WindowPorts ports() { return WindowPorts{*this, *this, *this, *this, *this, *this, *this}; }
+    WindowPorts ports()
+    {
+        return WindowPorts{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+    }
 
     // Controls
     void set_enabled(Control c, bool e) override { controls[c].enabled = e; }
@@ -147,6 +153,34 @@ public:
         return n;
     }
 
+    // SettingsDialogs: each dialog is handed to its script, which plays the
+    // operator; without a script the dialog closes at once, as by its close box.
+    void show_modal(Sweep& d) override { play(on_sweep_dialog, d, "Sweep"); }
+    void show_modal(FormKurvoDlg& d) override { play(on_recording_dialog, d, "FormKurvoDlg"); }
+    void show_modal(FormXYChannel& d) override { play(on_channel_dialog, d, "FormXYChannel"); }
+    void show_modal(CommentDlg& d) override { play(on_comment_dialog, d, "CommentDlg"); }
+
+    // HelpViewer
+    void show_help(int context) override { help_contexts.push_back(context); }
+
+    // DdeLink: a companion that accepts when dde_available and answers each
+    // command with the next of dde_results (Ok when none is scripted).
+    void terminate() override { ++dde_terminations; }
+    bool initiate(const std::string& service, const std::string& topic) override
+    {
+        dde_initiations.push_back(service + "|" + topic);
+        return dde_available;
+    }
+    DdeResult execute(const std::string& command, int timeout_ms) override
+    {
+        dde_commands.push_back(command);
+        dde_timeouts_ms.push_back(timeout_ms);
+        if (dde_results.empty()) return DdeResult::Ok;
+        DdeResult r = dde_results.front();
+        dde_results.pop_front();
+        return r;
+    }
+
     std::map<Control, ControlState> controls;
     Size client{640, 480};
     std::string caption = "KURVO";
@@ -170,7 +204,29 @@ public:
     std::function<void()> on_process_events;
     std::vector<DrawOp> draw_ops;
 
+    std::vector<std::string> dialogs_shown;
+    std::function<void(Sweep&)> on_sweep_dialog;
+    std::function<void(FormKurvoDlg&)> on_recording_dialog;
+    std::function<void(FormXYChannel&)> on_channel_dialog;
+    std::function<void(CommentDlg&)> on_comment_dialog;
+
+    std::vector<int> help_contexts;
+
+    bool dde_available = false;
+    int dde_terminations = 0;
+    std::vector<std::string> dde_initiations;
+    std::vector<std::string> dde_commands;
+    std::vector<int> dde_timeouts_ms;
+    std::deque<DdeResult> dde_results;
+
 private:
+    template <typename Dialog>
+    void play(const std::function<void(Dialog&)>& script, Dialog& dialog, const char* name)
+    {
+        dialogs_shown.push_back(name);
+        if (script) script(dialog);
+    }
+
     static std::optional<FileChoice> take(std::deque<std::optional<FileChoice>>& q)
     {
         if (q.empty()) return std::nullopt;
