@@ -4,6 +4,7 @@
 #include "app/run_control.h"
 #include "app/zoom.h"
 #include "data/document.h"
+#include "dialogs/formkurv.h"
 
 namespace kurvo {
 
@@ -57,6 +58,9 @@ void run_command(MainWindow& window, Control source)
         break;
     case Control::IDM_SETUPSWEEP:
         open_sweep_settings(window);
+        break;
+    case Control::ID_SETUP_RECORD:
+        open_recording_settings(window);
         break;
     case Control::IDM_CONTROLCONTINUE:
     case Control::ContinueButton:

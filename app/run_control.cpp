@@ -9,6 +9,7 @@
 #include "data/number_text.h"
 #include "data/sample_store.h"
 #include "dialogs/annotation_summary.h"
+#include "dialogs/sweep.h"
 
 namespace kurvo {
 namespace {
@@ -109,6 +110,11 @@ void toggle_driver_sweep(MainWindow& window)
 
 void open_sweep_settings(MainWindow& window)
 {
+    Sweep dialog;
+    dialog.open(window);
+    window.ui.dialogs.show_modal(dialog);
+
+    // However the dialog closed, the markers show what the driver now holds.
     MeasurementState& s = window.state;
     AnalogDriver& driver = window.driver;
     s.high_code = driver.GetAnalogueSweepHigh(0);

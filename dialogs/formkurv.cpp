@@ -1,0 +1,101 @@
+#include "dialogs/formkurv.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "app/derived_settings.h"
+#include "app/main_window.h"
+#include "data/number_text.h"
+
+namespace kurvo {
+namespace {
+
+// The tick count is a 16-bit field: at the 50 ms timer it holds intervals
+// up to about 27 minutes either way. A longer one is refused rather than
+// silently cut short.
+const char* const kIntervalOutOfRange =
+    "測定間隔は -1638 秒から 1638 秒までの値を入力して下さい。";
+const char* const kThresholdTooLarge = "変化量域値が大きすぎます。";
+
+bool fits_single(double v) { return std::fabs(v) <= FLT_MAX; }
+
+}  // namespace
+
+void FormKurvoDlg::open(MainWindow& window)
+{
+    const MeasurementState& s = window.state;
+    // A hand-edited value other than 0 or 1 is shown greyed and kept unless
+    // the operator sets the box.
+    ext_channel_can_grey = s.WithExtChannel != 0 && s.WithExtChannel != 1;
+    CheckExtChannel = s.WithExtChannel == 0   ? CheckState::Cleared
+                      : s.WithExtChannel == 1 ? CheckState::Checked
+                                              : CheckState::Greyed;
+    // Any nonzero TriggerEvent counts as true, as everywhere else.
+    if (s.TriggerEvent != kFalse)
+        data_click(window);
+    else
+        time_click(window);
+    TextOnTimeInterval = number_text(s.TimeInterval);
+    TextOnDataX = number_text(s.xDelta);
+    TextOnDataY = number_text(s.yDelta);
+    is_open = true;
+}
+
+void FormKurvoDlg::time_click(MainWindow&)
+{
+    OptionOnTime = true;
+    OptionOnData = false;
+    time_row_enabled = true;
+    data_rows_enabled = false;
+}
+
+void FormKurvoDlg::data_click(MainWindow&)
+{
+    OptionOnTime = false;
+    OptionOnData = true;
+    time_row_enabled = false;
+    data_rows_enabled = true;
+}
+
+bool FormKurvoDlg::ok(MainWindow& window)
+{
+    MeasurementState& s = window.state;
+    auto refuse = [&window](const char* text) {
+        window.ui.messages.message_box(text, window.document.app_title, Buttons::Ok, Icon::None);
+        return false;
+    };
+
+    const double interval = leading_number(TextOnTimeInterval);
+    if (!fits_single(interval)) return refuse(kIntervalOutOfRange);
+    const auto time_interval = static_cast<float>(interval);
+    const double ticks = std::round(static_cast<double>(time_interval) / kTimerIntervalMs * 1000.0);
+    if (!(ticks >= -32768.0 && ticks <= 32767.0)) return refuse(kIntervalOutOfRange);
+    const double x = leading_number(TextOnDataX);
+    const double y = leading_number(TextOnDataY);
+    if (!fits_single(x) || !fits_single(y)) return refuse(kThresholdTooLarge);
+
+    if (CheckExtChannel != CheckState::Greyed)
+        s.WithExtChannel = CheckExtChannel == CheckState::Checked ? 1 : 0;
+    s.TriggerEvent = OptionOnData ? kTrue : kFalse;
+    s.TimeInterval = time_interval;
+    compute_record_tick_count(s);
+    s.xDelta = static_cast<float>(x);
+    s.yDelta = static_cast<float>(y);
+    // Thresholds whose codes exceed the 16-bit range are held at 32767 codes.
+    compute_delta_codes(s, window.driver);
+    is_open = false;
+    return true;
+}
+
+void FormKurvoDlg::cancel(MainWindow&) { is_open = false; }
+
+void FormKurvoDlg::help(MainWindow& window) { window.ui.help.show_help(kRecordingHelpContext); }
+
+void open_recording_settings(MainWindow& window)
+{
+    FormKurvoDlg dialog;
+    dialog.open(window);
+    window.ui.dialogs.show_modal(dialog);
+}
+
+}  // namespace kurvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace kurvo {
+
+struct MainWindow;
+
+// Help topic of the recording method dialog.
+constexpr int kRecordingHelpContext = 1000;
+
+enum class CheckState { Cleared, Checked, Greyed };
+
+// The recording method dialog "記録方法の設定": the form as the operator sees
+// it, and one function per operator action. It edits the recording settings
+// of the measurement state; OK writes them together with the tick count and
+// the code thresholds derived from them, Cancel, Esc and the close box write
+// nothing.
+class FormKurvoDlg {
+public:
+    bool OptionOnTime = false;
+    bool OptionOnData = false;
+    std::string TextOnTimeInterval = "Text1";
+    std::string TextOnDataX = "Text2";
+    std::string TextOnDataY = "Text3";
+    CheckState CheckExtChannel = CheckState::Cleared;
+    // The box offers the greyed state only when it opened greyed: a stored
+    // WithExtChannel other than 0 or 1, kept as it is while the box stays grey.
+    bool ext_channel_can_grey = false;
+    bool time_row_enabled = true;   // LabelOnTime, TextOnTimeInterval
+    bool data_rows_enabled = true;  // LabelOnDataX, TextOnDataX, LabelOnDataY, TextOnDataY
+    bool is_open = false;
+
+    void open(MainWindow& window);
+    void time_click(MainWindow& window);  // OptionOnTime chosen
+    void data_click(MainWindow& window);  // OptionOnData chosen
+    // Writes the form and closes; a message instead keeps the dialog open
+    // with nothing written. Returns whether it closed.
+    bool ok(MainWindow& window);
+    void cancel(MainWindow& window);
+    void help(MainWindow& window);
+};
+
+// ID_SETUP_RECORD: the recording method dialog, modal.
+void open_recording_settings(MainWindow& window);
+
+}  // namespace kurvo

@@ -1,0 +1,204 @@
+#include "dialogs/sweep.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "app/main_window.h"
+#include "data/number_text.h"
+
+namespace kurvo {
+namespace {
+
+// Every setting of this dialog belongs to sweep generator 0.
+constexpr int16_t kSweepChannel = 0;
+// rate_code 65535 is one output code per driver tick.
+constexpr double kFullRateCode = 65535.0;
+
+const char* const kRateTooHigh = "掃引速度が限界を超えました。割り込み周波数を高くして下さい。";
+// A driver that reports no tick (or no scale) leaves the rate and its limit
+// undefined: nothing can be checked, so nothing is written.
+const char* const kRateUnknown =
+    "ドライバの割り込み周期が 0 のため、掃引速度を計算できません。"
+    "AD/DA ボードの設定を確認して下さい。";
+// The rate code is unsigned: a negative rate has no code at all.
+const char* const kRateNegative = "掃引速度には 0 以上の値を入力して下さい。";
+const char* const kTimesOutOfRange = "掃引回数は -32768 から 32767 までの値を入力して下さい。";
+// Shown when a potential's code would not fit the 16-bit converter code.
+const char* const kPotentialOutOfRange = "電位が設定できる範囲を超えています。";
+// What the rate box shows while the rate cannot be computed.
+const char* const kUnknownRateText = "不明";
+
+std::string volts_text(float volts) { return format_number(volts, "#0.000 V"); }
+
+std::string potential_text(AnalogDriver& driver, int16_t code)
+{
+    return volts_text(driver.ConvertAnalogueFloat(kSweepChannel, code));
+}
+
+// Driver ticks per second and volts per output code, when both are usable.
+struct RateScale {
+    int16_t tick = 0;
+    double ticks_per_second = 0.0;
+    double volts_per_code = 0.0;
+};
+
+std::optional<RateScale> rate_scale(int16_t tick, double volts_per_code)
+{
+    if (tick <= 0 || !(volts_per_code > 0.0) || !std::isfinite(volts_per_code))
+        return std::nullopt;
+    return RateScale{tick, 1000.0 / tick * 1000.0, volts_per_code};
+}
+
+double volts_per_second(uint16_t rate_code, const RateScale& scale)
+{
+    return rate_code / kFullRateCode * scale.ticks_per_second * scale.volts_per_code;
+}
+
+double rate_limit(const RateScale& scale) { return scale.volts_per_code * scale.ticks_per_second; }
+
+double rate_code_for(double rate, const RateScale& scale)
+{
+    return std::round(rate / scale.volts_per_code / 1000.0 / (1000.0 / scale.tick) *
+                      kFullRateCode);
+}
+
+std::string rate_text(uint16_t rate_code, int16_t tick, double volts_per_code)
+{
+    const std::optional<RateScale> scale = rate_scale(tick, volts_per_code);
+    if (!scale) return kUnknownRateText;
+    return format_number(volts_per_second(rate_code, *scale), "#0.000 V/s");
+}
+
+// A potential is refused when no single can hold it or when the output code
+// the board's linear scale gives for it lies outside the signed 16-bit range;
+// inside it, the converter's own range is the driver's business.
+bool potential_fits(double volts, int16_t zero_code, double volts_per_code)
+{
+    if (!(std::fabs(volts) <= FLT_MAX)) return false;
+    if (!(volts_per_code > 0.0) || !std::isfinite(volts_per_code)) return true;
+    const double code = zero_code + volts / volts_per_code;
+    return code > -32768.5 && code < 32767.5;
+}
+
+}  // namespace
+
+void Sweep::open(MainWindow& window)
+{
+    AnalogDriver& driver = window.driver;
+    TextReady = potential_text(driver, driver.GetAnalogueSweepRest(kSweepChannel));
+    TextBegin = potential_text(driver, driver.GetAnalogueSweepBegin(kSweepChannel));
+    TextLow = potential_text(driver, driver.GetAnalogueSweepLow(kSweepChannel));
+    TextHigh = potential_text(driver, driver.GetAnalogueSweepHigh(kSweepChannel));
+
+    const uint16_t rate_code = driver.GetAnalogueSweepRate(kSweepChannel);
+    TextRate = rate_text(rate_code, driver.GetAnalogueTimeTick(0),
+                         window.state.volts_per_output_code);
+
+    const int16_t times = driver.GetAnalogueSweepTimes(kSweepChannel);
+    CheckEndless = times <= 0;
+    TextTimes = format_number(CheckEndless ? 1 : times, "#0 回");
+    times_enabled = !CheckEndless;
+
+    OptionDown = driver.GetAnalogueSweepDir(kSweepChannel) != 0;
+    OptionUp = !OptionDown;
+
+    ComboControl = {"チャンネル 0", "チャンネル 1", "チャンネル 2", "チャンネル 3"};
+    combo_selection = -1;
+    is_open = true;
+}
+
+void Sweep::endless_click(MainWindow&) { times_enabled = !CheckEndless; }
+
+void Sweep::get_ready(MainWindow& window)
+{
+    AnalogDriver& driver = window.driver;
+    TextReady = volts_text(driver.ConvertAnalogueFloat(kSweepChannel, driver.GetAnalogueNew(0)));
+}
+
+bool Sweep::ok(MainWindow& window)
+{
+    AnalogDriver& driver = window.driver;
+    MeasurementState& s = window.state;
+    auto refuse = [&window](const std::string& text) {
+        window.ui.messages.message_box(text, window.document.app_title, Buttons::Ok, Icon::None);
+        return false;
+    };
+
+    // Everything is checked before the first write, so that a refusal leaves
+    // the driver exactly as it was.
+    const int16_t tick = driver.GetAnalogueTimeTick(0);
+    const double requested_rate = leading_number(TextRate);
+    const std::optional<RateScale> scale = rate_scale(tick, s.volts_per_output_code);
+    if (!scale) return refuse(kRateUnknown);
+    if (rate_limit(*scale) < requested_rate) return refuse(kRateTooHigh);
+    const double rate_code = rate_code_for(requested_rate, *scale);
+    if (rate_code < 0.0) return refuse(kRateNegative);
+
+    const int16_t zero = driver.ConvertAnalogueBinary(kSweepChannel, 0.0f);
+    const struct {
+        const std::string& text;
+        const char* name;
+    } potentials[] = {
+        {TextReady, "待機"}, {TextBegin, "開始"}, {TextLow, "下限"}, {TextHigh, "上限"}};
+    float volts[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double v = leading_number(potentials[i].text);
+        if (!potential_fits(v, zero, s.volts_per_output_code))
+            return refuse(std::string(potentials[i].name) + kPotentialOutOfRange);
+        volts[i] = static_cast<float>(v);
+    }
+
+    double times = -1.0;
+    if (!CheckEndless) {
+        times = std::round(leading_number(TextTimes));
+        if (!(times >= -32768.0 && times <= 32767.0)) return refuse(kTimesOutOfRange);
+    }
+
+    s.standby_potential_v = volts[0];
+    driver.SetAnalogueSweepRest(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[0]));
+    // The sweep always ends where it began.
+    driver.SetAnalogueSweepBegin(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[1]));
+    driver.SetAnalogueSweepEnd(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[1]));
+    driver.SetAnalogueSweepLow(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[2]));
+    driver.SetAnalogueSweepHigh(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[3]));
+    driver.SetAnalogueSweepRate(kSweepChannel, static_cast<uint16_t>(rate_code));
+    driver.SetAnalogueSweepTimes(kSweepChannel, static_cast<int16_t>(times));
+    driver.SetAnalogueSweepDir(kSweepChannel, OptionDown ? int16_t{-1} : int16_t{0});
+    is_open = false;
+    return true;
+}
+
+void Sweep::cancel(MainWindow&) { is_open = false; }
+
+void Sweep::copy(MainWindow& window)
+{
+    window.ui.busy.set_busy(true);
+    window.ui.clipboard.set_text(format_settings_text(window));
+    window.ui.busy.set_busy(false);
+}
+
+void Sweep::help(MainWindow& window) { window.ui.help.show_help(kSweepHelpContext); }
+
+std::string format_settings_text(MainWindow& window)
+{
+    AnalogDriver& driver = window.driver;
+    const int16_t times = driver.GetAnalogueSweepTimes(kSweepChannel);
+    std::string text;
+    text += "待機電位:" + potential_text(driver, driver.GetAnalogueSweepRest(kSweepChannel)) + "\r\n";
+    text += "開始電位:" + potential_text(driver, driver.GetAnalogueSweepBegin(kSweepChannel)) + "\r\n";
+    text += "LOW 側:" + potential_text(driver, driver.GetAnalogueSweepLow(kSweepChannel)) + "\r\n";
+    text += "HIGH 側:" + potential_text(driver, driver.GetAnalogueSweepHigh(kSweepChannel)) + "\r\n";
+    text += "掃引速度:" +
+            rate_text(driver.GetAnalogueSweepRate(kSweepChannel), driver.GetAnalogueTimeTick(0),
+                      window.state.volts_per_output_code) +
+            "\r\n";
+    text += times > 0 ? "掃引回数:" + format_number(times, "#0 回") + "\r\n"
+                      : std::string("掃引回数:エンドレス\r\n");
+    text += driver.GetAnalogueSweepDir(kSweepChannel) == 0 ? "掃引方向: HIGH 側から\r\n"
+                                                           : "掃引方向: LOW 側から\r\n";
+    return text;
+}
+
+}  // namespace kurvo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kurvo {
+
+struct MainWindow;
+
+// Help topic of the sweep settings dialog.
+constexpr int kSweepHelpContext = 1002;
+
+// The sweep settings dialog "掃引制御の設定": the form as the operator sees
+// it, and one function per operator action. It keeps nothing of its own:
+// opening reads every value from the driver's sweep generator 0, OK writes
+// them all back, Cancel and the close box write nothing.
+class Sweep {
+public:
+    std::string TextReady = "0";
+    std::string TextBegin = "0";
+    std::string TextLow = "0";
+    std::string TextHigh = "0";
+    std::string TextRate = "0";
+    std::string TextTimes = "0";
+    bool CheckEndless = false;
+    bool times_enabled = true;  // TextTimes and LabelTimes
+    bool OptionUp = true;
+    bool OptionDown = false;
+    // Filled on opening; nothing is selected and the choice is not used.
+    std::vector<std::string> ComboControl;
+    int combo_selection = -1;
+    bool is_open = false;
+
+    void open(MainWindow& window);
+    // CheckEndless has just been clicked to its present state.
+    void endless_click(MainWindow& window);
+    // "*": the present reading of input channel 0 as the standby potential.
+    void get_ready(MainWindow& window);
+    // Writes the form to the driver and closes; a message instead keeps the
+    // dialog open with nothing written. Returns whether it closed.
+    bool ok(MainWindow& window);
+    void cancel(MainWindow& window);
+    // Puts the driver's present settings (not the form's) on the clipboard.
+    void copy(MainWindow& window);
+    void help(MainWindow& window);
+};
+
+// The driver's sweep settings as seven lines of text, each ending in CR LF.
+std::string format_settings_text(MainWindow& window);
+
+}  // namespace kurvo
