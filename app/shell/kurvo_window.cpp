@@ -24,6 +24,8 @@
 #include "app/shell/menu_tree.h"
 #include "app/shell/pictures.h"
 #include "app/shell/plot_canvas.h"
+#include "app/shell/recording_dialog.h"
+#include "app/shell/sweep_dialog.h"
 #include "app/window_lifecycle.h"
 
 namespace kurvo::shell {
@@ -434,10 +436,20 @@ void KurvoWindow::set_busy(bool busy)
 
 void KurvoWindow::process_events() { QCoreApplication::processEvents(); }
 
-// The settings dialogs, the help viewer and the trigger link are being built;
-// until then a dialog closes at once and the companion cannot be reached.
-void KurvoWindow::show_modal(Sweep&) {}
-void KurvoWindow::show_modal(FormKurvoDlg&) {}
+void KurvoWindow::show_modal(Sweep& dialog)
+{
+    SweepDialog widgets(dialog, *logic_, this);
+    widgets.exec();
+}
+
+void KurvoWindow::show_modal(FormKurvoDlg& dialog)
+{
+    RecordingDialog widgets(dialog, *logic_, this);
+    widgets.exec();
+}
+
+// The other settings dialogs, the help viewer and the trigger link are being
+// built; until then a dialog closes at once and the companion cannot be reached.
 void KurvoWindow::show_modal(FormXYChannel&) {}
 void KurvoWindow::show_modal(CommentDlg&) {}
 void KurvoWindow::show_help(int) {}
