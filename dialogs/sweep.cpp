@@ -156,13 +156,14 @@ bool Sweep::ok(MainWindow& window)
         if (!(times >= -32768.0 && times <= 32767.0)) return refuse(kTimesOutOfRange);
     }
 
+    auto code = [&driver](float v) { return driver.ConvertAnalogueBinary(kSweepChannel, v); };
     s.standby_potential_v = volts[0];
-    driver.SetAnalogueSweepRest(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[0]));
+    driver.SetAnalogueSweepRest(kSweepChannel, code(volts[0]));
     // The sweep always ends where it began.
-    driver.SetAnalogueSweepBegin(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[1]));
-    driver.SetAnalogueSweepEnd(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[1]));
-    driver.SetAnalogueSweepLow(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[2]));
-    driver.SetAnalogueSweepHigh(kSweepChannel, driver.ConvertAnalogueBinary(kSweepChannel, volts[3]));
+    driver.SetAnalogueSweepBegin(kSweepChannel, code(volts[1]));
+    driver.SetAnalogueSweepEnd(kSweepChannel, code(volts[1]));
+    driver.SetAnalogueSweepLow(kSweepChannel, code(volts[2]));
+    driver.SetAnalogueSweepHigh(kSweepChannel, code(volts[3]));
     driver.SetAnalogueSweepRate(kSweepChannel, static_cast<uint16_t>(rate_code));
     driver.SetAnalogueSweepTimes(kSweepChannel, static_cast<int16_t>(times));
     driver.SetAnalogueSweepDir(kSweepChannel, OptionDown ? int16_t{-1} : int16_t{0});
@@ -186,18 +187,17 @@ std::string format_settings_text(MainWindow& window)
     AnalogDriver& driver = window.driver;
     const int16_t times = driver.GetAnalogueSweepTimes(kSweepChannel);
     std::string text;
-    text += "待機電位:" + potential_text(driver, driver.GetAnalogueSweepRest(kSweepChannel)) + "\r\n";
-    text += "開始電位:" + potential_text(driver, driver.GetAnalogueSweepBegin(kSweepChannel)) + "\r\n";
-    text += "LOW 側:" + potential_text(driver, driver.GetAnalogueSweepLow(kSweepChannel)) + "\r\n";
-    text += "HIGH 側:" + potential_text(driver, driver.GetAnalogueSweepHigh(kSweepChannel)) + "\r\n";
-    text += "掃引速度:" +
-            rate_text(driver.GetAnalogueSweepRate(kSweepChannel), driver.GetAnalogueTimeTick(0),
-                      window.state.volts_per_output_code) +
-            "\r\n";
-    text += times > 0 ? "掃引回数:" + format_number(times, "#0 回") + "\r\n"
-                      : std::string("掃引回数:エンドレス\r\n");
-    text += driver.GetAnalogueSweepDir(kSweepChannel) == 0 ? "掃引方向: HIGH 側から\r\n"
-                                                           : "掃引方向: LOW 側から\r\n";
+    auto line = [&text](const char* name, const std::string& value) {
+        text += name + value + "\r\n";
+    };
+    line("待機電位:", potential_text(driver, driver.GetAnalogueSweepRest(kSweepChannel)));
+    line("開始電位:", potential_text(driver, driver.GetAnalogueSweepBegin(kSweepChannel)));
+    line("LOW 側:", potential_text(driver, driver.GetAnalogueSweepLow(kSweepChannel)));
+    line("HIGH 側:", potential_text(driver, driver.GetAnalogueSweepHigh(kSweepChannel)));
+    line("掃引速度:", rate_text(driver.GetAnalogueSweepRate(kSweepChannel),
+                                driver.GetAnalogueTimeTick(0), window.state.volts_per_output_code));
+    line("掃引回数:", times > 0 ? format_number(times, "#0 回") : "エンドレス");
+    line("掃引方向: ", driver.GetAnalogueSweepDir(kSweepChannel) == 0 ? "HIGH 側から" : "LOW 側から");
     return text;
 }
 
