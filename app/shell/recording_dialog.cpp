@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 
+#include "app/shell/option_group.h"
 #include "app/shell/twips.h"
 #include "dialogs/formkurv.h"
 
@@ -125,6 +126,7 @@ void RecordingDialog::show_form()
 {
     on_time_->setChecked(form_.OptionOnTime);
     on_data_->setChecked(form_.OptionOnData);
+    tab_to_selected({on_time_, on_data_});
     interval_->setText(q(form_.TextOnTimeInterval));
     x_delta_->setText(q(form_.TextOnDataX));
     y_delta_->setText(q(form_.TextOnDataY));

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 
+#include "app/shell/option_group.h"
 #include "app/shell/pictures.h"
 #include "app/shell/twips.h"
 #include "dialogs/sweep.h"
@@ -155,6 +156,7 @@ void SweepDialog::show_form()
     endless_->setChecked(form_.CheckEndless);
     up_->setChecked(form_.OptionUp);
     down_->setChecked(form_.OptionDown);
+    tab_to_selected({up_, down_});
     if (control_->count() != static_cast<int>(form_.ComboControl.size())) {
         control_->clear();
         for (const std::string& entry : form_.ComboControl) control_->addItem(q(entry));

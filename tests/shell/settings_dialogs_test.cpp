@@ -207,5 +207,70 @@ TEST_F(SettingsDialogKeys, RecordingKeepsAGreyedBoxAndTakesAClickedOne)
     }
 }
 
+// The objects that take the focus, from the one that has it, pressing Tab
+// until the focus is back where it started.
+std::vector<std::string> tab_chain()
+{
+    std::vector<std::string> names;
+    QWidget* first = QApplication::focusWidget();
+    QWidget* at = first;
+    do {
+        names.push_back(at->objectName().toStdString());
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+    } while (at != first && names.size() < 30);
+    return names;
+}
+
+TEST_F(SettingsDialogKeys, SweepTabOrderEntersTheDirectionAtTheSelectedOption)
+{
+    logic.state.volts_per_output_code = driver.volts_per_code();
+    for (const int16_t direction : {int16_t{0}, int16_t{-1}}) {
+        driver.dir = direction;
+        Sweep form;
+        form.open(logic);
+        shell::SweepDialog dialog(form, logic, nullptr);
+        show(dialog);
+        const std::string option = direction == 0 ? "OptionUp" : "OptionDown";
+        EXPECT_EQ(tab_chain(), (std::vector<std::string>{
+                                   "IDOK", "IDCANCEL", "TextLow", option, "TextHigh", "TextBegin",
+                                   "ComboControl", "TextRate", "TextTimes", "CheckEndless",
+                                   "SweepHelp", "TextReady", "ButtonGetReady", "CommandCopy"}));
+    }
+}
+
+TEST_F(SettingsDialogKeys, RecordingTabOrderSkipsTheDisabledRows)
+{
+    for (const int16_t trigger : {kTrue, kFalse}) {
+        logic.state.TriggerEvent = trigger;
+        FormKurvoDlg form;
+        form.open(logic);
+        shell::RecordingDialog dialog(form, logic, nullptr);
+        show(dialog);
+        const std::vector<std::string> rows =
+            trigger ? std::vector<std::string>{"OptionOnData", "CheckExtChannel", "TextOnDataX",
+                                               "TextOnDataY"}
+                    : std::vector<std::string>{"OptionOnTime", "CheckExtChannel",
+                                               "TextOnTimeInterval"};
+        std::vector<std::string> expected{"CommandOK", "CommandCancel", "CommandHelp"};
+        expected.insert(expected.end(), rows.begin(), rows.end());
+        EXPECT_EQ(tab_chain(), expected);
+    }
+}
+
+TEST_F(SettingsDialogKeys, ArrowKeysSwitchTheRecordingMethod)
+{
+    FormKurvoDlg form;
+    form.open(logic);
+    shell::RecordingDialog dialog(form, logic, nullptr);
+    show(dialog);
+    auto* on_data = child<QRadioButton>(&dialog, "OptionOnData");
+    on_data->setFocus();
+    QTest::keyClick(on_data, Qt::Key_Up);
+    EXPECT_TRUE(child<QRadioButton>(&dialog, "OptionOnTime")->isChecked());
+    EXPECT_TRUE(child<QLineEdit>(&dialog, "TextOnTimeInterval")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(&dialog, "TextOnDataX")->isEnabled());
+}
+
 }  // namespace
 }  // namespace kurvo
