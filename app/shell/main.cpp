@@ -1,10 +1,11 @@
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include "app/shell/kurvo_window.h"
 #include "data/settings.h"
 #include "driver/clock.h"
-#include "driver/simulated_board.h"
+#include "driver/driver_choice.h"
 
 int main(int argc, char* argv[])
 {
@@ -13,10 +14,12 @@ int main(int argc, char* argv[])
     const std::filesystem::path folder = kurvo::config_directory();
 
     kurvo::SystemClock clock;
-    kurvo::SimulatedBoard board(clock, folder);
+    kurvo::DriverChoice board = kurvo::open_board_driver(clock, folder);
+    if (!board.problem.empty())
+        QMessageBox::warning(nullptr, "KURVO", QString::fromStdString(board.problem));
     kurvo::Settings settings(program.completeBaseName().toStdString(), folder);
 
-    kurvo::shell::KurvoWindow window(board, settings, clock,
+    kurvo::shell::KurvoWindow window(*board.driver, settings, clock,
                                      program.absolutePath().toStdString());
     window.show();
     return app.exec();

@@ -1,0 +1,55 @@
+// A driver library that answers every call with 0, built in two faulty
+// forms for the loader's tests: one without AnalogueWinHelp, one that
+// reports another interface version.
+
+#include "driver/kurvo_driver_abi.h"
+
+#ifndef STAND_IN_INTERFACE_VERSION
+#define STAND_IN_INTERFACE_VERSION KURVO_DRIVER_INTERFACE_VERSION
+#endif
+
+extern "C" {
+
+int32_t KurvoDriverInterfaceVersion(void) { return STAND_IN_INTERFACE_VERSION; }
+int16_t GetAnalogueDeviceType(int16_t) { return 0; }
+int16_t SetupAnalogue(void*) { return 0; }
+int16_t OpenAnalogue(int16_t) { return 0; }
+int16_t CloseAnalogue(int16_t) { return 0; }
+int16_t GetAnalogueZero(int16_t) { return 0; }
+int16_t GetAnalogueExtent(int16_t) { return 0; }
+int16_t GetAnalogueMaximum(int16_t) { return 0; }
+int16_t GetAnalogueTimeTick(int16_t) { return 0; }
+int16_t ConvertAnalogueBinary(int16_t, float) { return 0; }
+float ConvertAnalogueFloat(int16_t, int16_t) { return 0.0f; }
+int16_t GetAnalogue(int16_t) { return 0; }
+int16_t GetAnalogueNew(int16_t) { return 0; }
+int16_t GetAnalogueSweepRest(int16_t) { return 0; }
+int16_t GetAnalogueSweepBegin(int16_t) { return 0; }
+int16_t GetAnalogueSweepLow(int16_t) { return 0; }
+int16_t GetAnalogueSweepHigh(int16_t) { return 0; }
+uint16_t GetAnalogueSweepRate(int16_t) { return 0; }
+int16_t GetAnalogueSweepTimes(int16_t) { return 0; }
+int16_t GetAnalogueSweepDir(int16_t) { return 0; }
+int16_t SetAnalogueSweepRest(int16_t, int16_t) { return 0; }
+int16_t SetAnalogueSweepBegin(int16_t, int16_t) { return 0; }
+int16_t SetAnalogueSweepEnd(int16_t, int16_t) { return 0; }
+int16_t SetAnalogueSweepLow(int16_t, int16_t) { return 0; }
+int16_t SetAnalogueSweepHigh(int16_t, int16_t) { return 0; }
+int16_t SetAnalogueSweepRate(int16_t, uint16_t) { return 0; }
+int16_t SetAnalogueSweepTimes(int16_t, int16_t) { return 0; }
+int16_t SetAnalogueSweepDir(int16_t, int16_t) { return 0; }
+int16_t StartAnalogueSweep(int16_t) { return 0; }
+int16_t StopAnalogueSweep(int16_t) { return 0; }
+int16_t PauseAnalogueSweep(int16_t, int16_t) { return 0; }
+int16_t IsActiveAnalogueSweep(int16_t) { return 0; }
+int16_t GetAnalogueSweepCurrentDir(int16_t) { return 0; }
+int16_t GetAnalogueSweepCurrentTimes(int16_t) { return 0; }
+int16_t GetDriverName(char*, int16_t) { return 0; }
+int16_t GetDriverVersion(char*, int16_t) { return 0; }
+int16_t GetIniFileName(char*, int16_t) { return 0; }
+int16_t AboutAnalogue(void*) { return 0; }
+#ifndef STAND_IN_WITHOUT_HELP
+int16_t AnalogueWinHelp(void*) { return 0; }
+#endif
+
+}  // extern "C"
