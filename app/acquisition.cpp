@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
+#include "app/run_journal.h"
 #include "data/number_text.h"
 #include "data/sample_store.h"
 
@@ -111,15 +112,19 @@ void acquisition_tick(MainWindow& window)
         controls.set_caption(Control::XText, format_number(volts(s, x), " #0.000"));
         controls.set_caption(Control::YText, format_number(volts(s, y), " #0.000"));
         if (s.sweep_running == kTrue) {
+            const int16_t samples_before = s.sample_count;
+            const int16_t cycles_before = s.cycle_count;
             show_direction(window, driver.GetAnalogueSweepCurrentDir(0));
             note_cycle(window, driver.GetAnalogueSweepCurrentTimes(0));
             store_sample(window, x, y);
+            journal_recorded(window, samples_before, cycles_before);
         }
         window.tick.last_x_code = x;
         window.tick.last_y_code = y;
     }
 
     draw_new_samples(window);
+    journal_tick(window);
 
     if (driver.IsActiveAnalogueSweep(0) == 0 && s.sweep_running != 0) stop_run(window);
 }

@@ -6,6 +6,7 @@
 #include "app/measurement_state.h"
 #include "app/window_ports.h"
 #include "data/document_state.h"
+#include "data/journal_file.h"
 #include "driver/analog_driver.h"
 #include "driver/clock.h"
 
@@ -37,6 +38,9 @@ struct MainWindow {
     TickMemory tick;
     int16_t start_stop_toggle = 0;  // OptionButton's driver start/stop toggle
     bool saving = false;            // a data file is being written
+    JournalWriter journal;          // the unsaved measurement, kept on disk
+    std::filesystem::path journal_folder = journal_directory();
+    int journal_ticks = 0;          // ticks since the journal was last flushed
     std::filesystem::path program_directory;  // folder of the executable
 
     AnalogDriver& driver;

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/plot_view.h"
+#include "app/run_journal.h"
 #include "data/document.h"
 #include "data/number_text.h"
 #include "data/sample_store.h"
@@ -68,6 +69,7 @@ void start_run(MainWindow& window)
     controls.set_visible(Control::PanelSweepPad, true);
     s.run_start_time = window.clock.local_now();
     s.sweep_running = kTrue;
+    journal_run_started(window);
 }
 
 void stop_run(MainWindow& window)
@@ -82,6 +84,7 @@ void stop_run(MainWindow& window)
     controls.set_visible(Control::PanelSweepPad, false);
     driver.PauseAnalogueSweep(0, 1);
     s.run_stop_time = window.clock.local_now();
+    journal_run_stopped(window);
     window.ui.messages.message_box("測定機器のスイッチを切ってください!", "掃引終了待機中",
                                    Buttons::Ok, Icon::None);
     driver.StopAnalogueSweep(0);

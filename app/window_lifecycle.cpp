@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
+#include "app/run_journal.h"
 #include "app/settings_keys.h"
 #include "data/document.h"
 #include "data/sample_store.h"
@@ -70,6 +71,8 @@ void shutdown(MainWindow& window)
 {
     window.driver.CloseAnalogue(0);
     write_settings_keys(window.state, window.settings);
+    // The close query has saved the measurement or had it discarded.
+    journal_discard(window);
 }
 
 }  // namespace kurvo

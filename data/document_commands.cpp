@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/run_journal.h"
 #include "data/data_file_writer.h"
 #include "data/document.h"
 #include "data/number_text.h"
@@ -34,6 +35,7 @@ void file_new_command(MainWindow& window)
 {
     if (window.saving) return;
     clear_measurement(window);
+    journal_discard(window);
     reset_comment_fields(window);
     window.ui.controls.set_caption(Control::Panel3DStatusBar, " ");
 }
@@ -93,7 +95,10 @@ void file_save(MainWindow& window)
     if (doc.document_path.empty()) return;
     window.ui.busy.set_busy(true);
     const bool written = write_data_file(window, doc.document_path);
-    if (written) clear_modified(window);
+    if (written) {
+        clear_modified(window);
+        journal_discard(window);
+    }
     window.ui.busy.set_busy(false);
 }
 

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
+#include "app/run_journal.h"
 #include "app/shell/kurvo_window.h"
 #include "data/settings.h"
 #include "driver/clock.h"
@@ -22,5 +24,6 @@ int main(int argc, char* argv[])
     kurvo::shell::KurvoWindow window(*board.driver, settings, clock,
                                      program.absolutePath().toStdString());
     window.show();
+    QTimer::singleShot(0, &window, [&window] { kurvo::offer_recovery(window.logic()); });
     return app.exec();
 }

@@ -36,6 +36,7 @@ protected:
         s.high_code = driver.high;
         s.rest_code = driver.rest;
         ui.on_repaint = [this] { repaint_view(window); };
+        window.journal_folder = dir.path();
     }
 
     // Stores samples directly, as a run would have recorded them.
