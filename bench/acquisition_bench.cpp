@@ -40,10 +40,12 @@ struct Bench {
 
 // A running sweep that records on every tick, with four channels, a
 // direction change every 100 ticks and a new cycle every 400.
-void BM_AcquisitionTickRecording(benchmark::State& state)
+void record_every_tick(benchmark::State& state, bool journal)
 {
     Bench b;
     MeasurementState& s = b.window.state;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kurvo-bench";
+    if (journal && !b.window.journal.create(folder)) state.SkipWithError("no journal");
     s.TriggerEvent = kFalse;
     s.record_tick_count = 1;
     s.WithExtChannel = 1;
@@ -65,8 +67,19 @@ void BM_AcquisitionTickRecording(benchmark::State& state)
         ++tick;
     }
     state.SetItemsProcessed(state.iterations());
+    b.window.journal.discard();
 }
+
+void BM_AcquisitionTickRecording(benchmark::State& state) { record_every_tick(state, false); }
 BENCHMARK(BM_AcquisitionTickRecording);
+
+// The same with the run journal: each sample appended to its buffer, which
+// goes to the file once a second (every 20 ticks).
+void BM_AcquisitionTickRecordingWithJournal(benchmark::State& state)
+{
+    record_every_tick(state, true);
+}
+BENCHMARK(BM_AcquisitionTickRecordingWithJournal);
 
 // The trace of a full store drawn again after a repaint: 265 calls of at
 // most 31 segments each.
