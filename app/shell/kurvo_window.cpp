@@ -20,6 +20,7 @@
 #include "app/commands.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
+#include "app/shell/chart_area.h"
 #include "app/shell/marker_label.h"
 #include "app/shell/menu_tree.h"
 #include "app/shell/pictures.h"
@@ -205,9 +206,11 @@ void KurvoWindow::build_plot_controls()
     times->setStyleSheet("QLabel { border: 2px inset rgb(128,128,128); padding-left: 3px; }");
     widgets_[Control::Panel3DTimes] = times;
 
+    // Below the toolbar, the scroll bars, the status bar and the sweep pad.
+    chart_ = new ChartArea(canvas_, toolbar_, hscroll_, vscroll_);
     for (Control id : {Control::ImageBegin, Control::ImageRest, Control::ImageLow,
                        Control::ImageHigh}) {
-        auto* marker = new MarkerLabel(id, canvas_);
+        auto* marker = new MarkerLabel(id, chart_);
         marker->on_marker_dropped = [this](Control target, Control dragged) {
             if (!logic_->saving) drop_marker_on_marker(*logic_, target, dragged);
         };
@@ -319,9 +322,11 @@ void KurvoWindow::set_range(Control control, int minimum, int maximum, int small
 
 void KurvoWindow::move(Control control, Rect place)
 {
-    if (QWidget* w = widget(control))
-        w->setGeometry(place.left, place.top, std::max(0, place.width),
-                       std::max(0, place.height));
+    QWidget* w = widget(control);
+    if (!w) return;
+    const QRect rect(place.left, place.top, std::max(0, place.width), std::max(0, place.height));
+    if (w->parentWidget() == chart_) chart_->place(w, rect);
+    else w->setGeometry(rect);
 }
 
 Size KurvoWindow::size(Control control) const

@@ -17,6 +17,7 @@ class QScrollBar;
 
 namespace kurvo::shell {
 
+class ChartArea;
 class PlotCanvas;
 class MarkerLabel;
 
@@ -97,6 +98,7 @@ private:
 
     std::unique_ptr<MainWindow> logic_;
     PlotCanvas* canvas_ = nullptr;
+    ChartArea* chart_ = nullptr;  // holds the markers
     QWidget* toolbar_ = nullptr;
     QLabel* status_bar_ = nullptr;
     QScrollBar* hscroll_ = nullptr;

@@ -24,6 +24,13 @@ MarkerLabel::MarkerLabel(Control marker, QWidget* parent) : QLabel(parent), mark
     setCursor(Qt::OpenHandCursor);
 }
 
+QMimeData* MarkerLabel::drag_data(Control marker)
+{
+    auto* payload = new QMimeData;
+    payload->setData(kMarkerMime, QByteArray::number(static_cast<int>(marker)));
+    return payload;
+}
+
 std::optional<Control> MarkerLabel::dragged_marker(const QMimeData* data)
 {
     if (!data || !data->hasFormat(kMarkerMime)) return std::nullopt;
@@ -47,10 +54,8 @@ void MarkerLabel::mouseMoveEvent(QMouseEvent* event)
     if ((event->position().toPoint() - press_position_).manhattanLength() <
         QApplication::startDragDistance())
         return;
-    auto* payload = new QMimeData;
-    payload->setData(kMarkerMime, QByteArray::number(static_cast<int>(marker_)));
     auto* drag = new QDrag(this);
-    drag->setMimeData(payload);
+    drag->setMimeData(drag_data(marker_));
     drag->setPixmap(pixmap());
     drag->setHotSpot(press_position_);
     drag->exec(Qt::MoveAction);

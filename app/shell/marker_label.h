@@ -20,7 +20,9 @@ public:
 
     Control marker() const { return marker_; }
 
-    // The marker a drag carries, if it carries one of ours.
+    // What a drag of a marker carries, and the marker a drag carries if it
+    // carries one of ours.
+    static QMimeData* drag_data(Control marker);
     static std::optional<Control> dragged_marker(const QMimeData* data);
 
     std::function<void(Control target, Control dragged)> on_marker_dropped;
