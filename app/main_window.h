@@ -7,6 +7,7 @@
 #include "app/window_ports.h"
 #include "data/document_state.h"
 #include "data/journal_file.h"
+#include "data/file_dialog.h"
 #include "driver/analog_driver.h"
 #include "driver/clock.h"
 
@@ -42,6 +43,7 @@ struct MainWindow {
     std::filesystem::path journal_folder = journal_directory();
     int journal_ticks = 0;          // ticks since the journal was last flushed
     std::filesystem::path program_directory;  // folder of the executable
+    FileDialogMemory file_dialog;             // where the file dialogs start
 
     AnalogDriver& driver;
     Settings& settings;

@@ -7,6 +7,7 @@
 #include "app/run_journal.h"
 #include "app/settings_keys.h"
 #include "data/document.h"
+#include "data/file_dialog.h"
 #include "data/sample_store.h"
 #include "data/settings.h"
 
@@ -22,6 +23,7 @@ void startup(MainWindow& window)
     // The window's controls and file dialog are reached through window.ui,
     // so there are no references to set up.
     init_document(window);
+    init_file_dialog(window);
     s = MeasurementState{};
     create_sample_store(s);
     for (Control bar : {Control::HScrollBar, Control::VScrollBar}) {

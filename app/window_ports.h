@@ -89,9 +89,12 @@ struct FileChoice {
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    // Modal; nullopt when cancelled. initial_name is the file name put into the dialog.
-    virtual std::optional<FileChoice> show_open(const std::string& initial_name) = 0;
-    virtual std::optional<FileChoice> show_save_as(const std::string& initial_name) = 0;
+    // Modal; nullopt when cancelled. The dialog opens in folder (empty: the
+    // dialog's own choice) with initial_name put into its file name.
+    virtual std::optional<FileChoice> show_open(const std::string& folder,
+                                                const std::string& initial_name) = 0;
+    virtual std::optional<FileChoice> show_save_as(const std::string& folder,
+                                                   const std::string& initial_name) = 0;
 };
 
 class Clipboard {

@@ -43,8 +43,14 @@ public:
     {
         return Answer::Ok;
     }
-    std::optional<FileChoice> show_open(const std::string&) override { return std::nullopt; }
-    std::optional<FileChoice> show_save_as(const std::string&) override { return std::nullopt; }
+    std::optional<FileChoice> show_open(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<FileChoice> show_save_as(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
     void set_text(const std::string&) override {}
     void set_busy(bool) override {}
     void process_events() override {}

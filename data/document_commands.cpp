@@ -2,6 +2,7 @@
 #include "app/run_journal.h"
 #include "data/data_file_writer.h"
 #include "data/document.h"
+#include "data/file_dialog.h"
 #include "data/number_text.h"
 #include "data/sample_store.h"
 #include "dialogs/annotation_summary.h"
@@ -54,7 +55,7 @@ void file_open(MainWindow& window)
 {
     if (window.saving) return;
     if (query_save_changes(window) == 1) return;
-    const std::optional<FileChoice> choice = window.ui.files.show_open("");
+    const std::optional<FileChoice> choice = show_file_dialog(window, FileDialogKind::Open, "");
     if (!choice) return;
     window.ui.busy.set_busy(true);
     load_data_file(choice->path);
@@ -77,7 +78,7 @@ void file_save_as(MainWindow& window)
 {
     if (window.saving) return;
     const std::optional<FileChoice> choice =
-        window.ui.files.show_save_as(window.document.default_save_name);
+        show_file_dialog(window, FileDialogKind::SaveAs, window.document.default_save_name);
     if (!choice) return;
     set_document_title(window, choice->title);
     window.document.document_path = choice->path;

@@ -390,6 +390,7 @@ Answer KurvoWindow::message_box(const std::string& text, const std::string& titl
 namespace {
 
 std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                          const std::string& folder,
                                           const std::string& initial_name)
 {
     QFileDialog dialog(parent);
@@ -402,6 +403,7 @@ std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMo
     dialog.setNameFilters({"ESV形式(*.esv)", "CSV形式(*.csv)", "ﾃｷｽﾄ形式(*.txt)",
                            "全ての形式(*.*)"});
     dialog.setDefaultSuffix("ESV");
+    if (!folder.empty()) dialog.setDirectory(q(folder));
     if (!initial_name.empty()) dialog.selectFile(q(initial_name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -411,14 +413,16 @@ std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMo
 
 }  // namespace
 
-std::optional<FileChoice> KurvoWindow::show_open(const std::string& initial_name)
+std::optional<FileChoice> KurvoWindow::show_open(const std::string& folder,
+                                                 const std::string& initial_name)
 {
-    return run_file_dialog(this, QFileDialog::AcceptOpen, initial_name);
+    return run_file_dialog(this, QFileDialog::AcceptOpen, folder, initial_name);
 }
 
-std::optional<FileChoice> KurvoWindow::show_save_as(const std::string& initial_name)
+std::optional<FileChoice> KurvoWindow::show_save_as(const std::string& folder,
+                                                    const std::string& initial_name)
 {
-    return run_file_dialog(this, QFileDialog::AcceptSave, initial_name);
+    return run_file_dialog(this, QFileDialog::AcceptSave, folder, initial_name);
 }
 
 void KurvoWindow::set_text(const std::string& text)

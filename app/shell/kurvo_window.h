@@ -66,8 +66,10 @@ public:
     Answer message_box(const std::string& text, const std::string& title, Buttons buttons,
                        Icon icon) override;
     // FileDialogs
-    std::optional<FileChoice> show_open(const std::string& initial_name) override;
-    std::optional<FileChoice> show_save_as(const std::string& initial_name) override;
+    std::optional<FileChoice> show_open(const std::string& folder,
+                                        const std::string& initial_name) override;
+    std::optional<FileChoice> show_save_as(const std::string& folder,
+                                           const std::string& initial_name) override;
     // Clipboard, BusyPointer, EventPump
     void set_text(const std::string& text) override;
     void set_busy(bool busy) override;

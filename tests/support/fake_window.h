@@ -116,13 +116,17 @@ public:
     }
 
     // FileDialogs: choices come from `open_choices` / `save_choices`; none means cancel.
-    std::optional<FileChoice> show_open(const std::string& initial) override
+    std::optional<FileChoice> show_open(const std::string& folder,
+                                        const std::string& initial) override
     {
+        open_folders.push_back(folder);
         open_initial_names.push_back(initial);
         return take(open_choices);
     }
-    std::optional<FileChoice> show_save_as(const std::string& initial) override
+    std::optional<FileChoice> show_save_as(const std::string& folder,
+                                           const std::string& initial) override
     {
+        save_folders.push_back(folder);
         save_initial_names.push_back(initial);
         return take(save_choices);
     }
@@ -196,6 +200,8 @@ public:
     std::deque<std::optional<FileChoice>> save_choices;
     std::vector<std::string> open_initial_names;
     std::vector<std::string> save_initial_names;
+    std::vector<std::string> open_folders;  // the folder each dialog opened in
+    std::vector<std::string> save_folders;
 
     std::string clipboard_text;
     int clipboard_writes = 0;

@@ -1,0 +1,147 @@
+#include <deque>
+#include <filesystem>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/kurvo_window.h"
+#include "data/settings.h"
+#include "driver/simulated_board.h"
+#include "tests/shell/modal_answerer.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace kurvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Works the program's file dialogs as an operator would: notes the folder
+// each one shows and the name it proposes, then types the next scripted
+// text into the name field and clicks the dialog's Save or Open button, or
+// cancels for an empty text.
+class FileDialogOperator {
+public:
+    FileDialogOperator()
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { act(); });
+        poll_.start(5);
+    }
+
+    std::deque<QString> typed;
+    std::vector<std::string> folders;
+    std::vector<std::string> proposals;
+
+private:
+    void act()
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || typed.empty()) return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) return;
+        folders.push_back(dialog->directory().absolutePath().toStdString());
+        proposals.push_back(name->text().toStdString());
+        const QString text = typed.front();
+        typed.pop_front();
+        if (text.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // The operator's typing goes to the focused name field; the dialog's
+        // completion relies on that focus.
+        QApplication::setActiveWindow(dialog);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, text);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        QPushButton* accept = buttons ? buttons->button(dialog->acceptMode() ==
+                                                                QFileDialog::AcceptSave
+                                                            ? QDialogButtonBox::Save
+                                                            : QDialogButtonBox::Open)
+                                      : nullptr;
+        // A click as such: the name field's completer may have a popup open,
+        // which would take a pointer click for itself.
+        if (accept) accept->click();
+        // Whatever the dialog refused leaves it open; the test must not hang on it.
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog did not take " << text.toStdString();
+            dialog->reject();
+        }
+    }
+
+    QTimer poll_;
+};
+
+// Makes a folder the working folder for as long as it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : before_(fs::current_path())
+    {
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    ~WorkingFolder() { fs::current_path(before_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path before_;
+};
+
+class FileDialogFolderTest : public ::testing::Test {
+protected:
+    void save_as(const QString& typed)
+    {
+        files.typed = {typed};
+        window.action(Control::IDM_FILESAVEAS)->trigger();
+    }
+
+    testing::TempDir dir;
+    testing::ManualClock clock;
+    SimulatedBoard board{clock, dir.path()};
+    Settings settings{"kurvo", dir.path()};
+    testing::ModalAnswerer answerer;
+    FileDialogOperator files;
+    // The working folder when the window starts is the program's start folder.
+    WorkingFolder started_in{dir.path() / "start"};
+    const std::string start_folder = (dir.path() / "start").string();
+    shell::KurvoWindow window{board, settings, clock, dir.path()};
+};
+
+TEST_F(FileDialogFolderTest, NextSaveAsStartsWhereTheLastFileWasSaved)
+{
+    window.show();
+    QApplication::processEvents();
+    const fs::path runs = dir.path() / "runs";
+    fs::create_directories(runs);
+    const std::string runs_folder = runs.string();
+
+    save_as(QString::fromStdString((runs / "run1.esv").string()));
+    save_as("run2.esv");
+    EXPECT_TRUE(fs::is_regular_file(runs / "run1.esv"));
+    EXPECT_TRUE(fs::is_regular_file(runs / "run2.esv"));
+    files.typed = {""};
+    window.action(Control::IDM_FILEOPEN)->trigger();
+    fs::remove_all(runs);
+    save_as("");
+
+    EXPECT_EQ(files.folders,
+              (std::vector<std::string>{start_folder, runs_folder, runs_folder, start_folder}));
+    EXPECT_EQ(files.proposals,
+              (std::vector<std::string>{"CV.esv", "CV1.esv", "", "CV2.esv"}));
+    EXPECT_TRUE(files.typed.empty());
+    EXPECT_TRUE(answerer.texts.empty());
+    EXPECT_EQ(window.windowTitle().toStdString(), "KURVO - run2.esv");
+}
+
+}  // namespace
+}  // namespace kurvo
