@@ -11,7 +11,8 @@ ChartArea::ChartArea(QWidget* parent, QWidget* toolbar, QWidget* hscroll, QWidge
 {
     setObjectName("Chart");
     lower();
-    for (QWidget* neighbour : {parent, toolbar, hscroll, vscroll}) neighbour->installEventFilter(this);
+    for (QWidget* neighbour : {parent, toolbar, hscroll, vscroll})
+        neighbour->installEventFilter(this);
     fit();
 }
 

@@ -44,7 +44,7 @@ TEST_F(FileDialogFolder, EveryDialogStartsInTheFolderOfTheLastFileChosenInAny)
         {"first Save As", Before::Nothing, FileDialogKind::SaveAs, nullptr, "runs/run1.esv"},
         {"next Save As", Before::Nothing, FileDialogKind::SaveAs, "runs", "runs/run2.esv"},
         {"Open after saving", Before::Nothing, FileDialogKind::Open, "runs", nullptr},
-        {"a cancel keeps the folder", Before::Nothing, FileDialogKind::Open, "runs",
+        {"after a cancelled Open", Before::Nothing, FileDialogKind::Open, "runs",
          "other/old.esv"},
         {"Save As after Open", Before::Nothing, FileDialogKind::SaveAs, "other", nullptr},
         {"folder removed", Before::RemoveOther, FileDialogKind::SaveAs, nullptr, nullptr},
