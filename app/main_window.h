@@ -6,8 +6,8 @@
 #include "app/measurement_state.h"
 #include "app/window_ports.h"
 #include "data/document_state.h"
-#include "data/journal_file.h"
 #include "data/file_dialog.h"
+#include "data/journal_file.h"
 #include "driver/analog_driver.h"
 #include "driver/clock.h"
 
