@@ -224,8 +224,6 @@ bool write_private_profile_string(const std::string& section, const std::string&
 
     const std::string new_end =
         !profile.lines.empty() && profile.lines.front().end == "\r\n" ? "\r\n" : "\n";
-    if (!profile.lines.empty() && profile.lines.back().end.empty())
-        profile.lines.back().end = new_end;
 
     const Location where = locate(profile, trim(section), wanted_key);
     if (where.key_line) {
@@ -245,6 +243,9 @@ bool write_private_profile_string(const std::string& section, const std::string&
         profile.lines.push_back({heading, new_end});
         profile.lines.push_back({std::string(wanted_key) + "=" + one_line, new_end});
     }
+    // A last line without a line end gets one only when a line now follows.
+    for (std::size_t i = 0; i + 1 < profile.lines.size(); ++i)
+        if (profile.lines[i].end.empty()) profile.lines[i].end = new_end;
     return replace_file(file, serialise(profile));
 }
 

@@ -129,6 +129,15 @@ TEST_F(Profile, KeyAddedToASectionWithoutKeysFollowsItsHeading)
     EXPECT_EQ(content(), "[KURVO]\nk=1\n[Other]\na=1\nb=2\n");
 }
 
+TEST_F(Profile, ChangingTheLastLineAddsNoLineEnd)
+{
+    put("[KURVO]\r\nk=1\r\na=1");
+    EXPECT_TRUE(set("KURVO", "a", "2"));
+    EXPECT_EQ(content(), "[KURVO]\r\nk=1\r\na=2");
+    EXPECT_TRUE(set("KURVO", "k", "3"));
+    EXPECT_EQ(content(), "[KURVO]\r\nk=3\r\na=2");
+}
+
 TEST_F(Profile, DuplicateKeysAndSections)
 {
     put("[KURVO]\nk=first\nk=second\n[Other]\n[kurvo]\nlater=3\n");
