@@ -149,6 +149,16 @@ Location locate(const ProfileText& profile, std::string_view section, std::strin
     return where;
 }
 
+// One pair of matching outer quotes is dropped, as the platform function
+// does, so that a value can keep blanks at its ends.
+std::string_view unquoted(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 // Cuts to what a buffer of buffer_size holds with its terminating zero,
 // without splitting a UTF-8 character.
 std::string cut_to_buffer(std::string value, std::size_t buffer_size)
@@ -199,7 +209,7 @@ std::string get_private_profile_string(const std::string& section, const std::st
     const Location where = locate(profile, trim(section), trim(key));
     if (!where.key_line) return cut_to_buffer(default_value, buffer_size);
     const std::string& text = profile.lines[*where.key_line].text;
-    return cut_to_buffer(std::string(entry_of(text)->value), buffer_size);
+    return cut_to_buffer(std::string(unquoted(entry_of(text)->value)), buffer_size);
 }
 
 bool write_private_profile_string(const std::string& section, const std::string& key,

@@ -52,7 +52,8 @@ TEST_F(Profile, MissingFileSectionOrKeyReadsTheDefault)
 TEST_F(Profile, LookupIgnoresCaseAndTrimsBlanks)
 {
     put("  [ kurvo ]  \n; comment=1\n  samplenumber \t=  13 \t\nEmpty=\nBlanks=   \n"
-        "Equals= a=b=c \n[KURVO2]\nSampleNumber=99\n");
+        "Equals= a=b=c \n[KURVO2]\nSampleNumber=99\n[Quotes]\nDouble= \" kept blanks \" \n"
+        "Single='x'\nTwice=\"\"x\"\"\nUnmatched=\"x'\nLone=\"\nInner=5\" disk\n");
     struct Case {
         const char* section;
         const char* key;
@@ -65,6 +66,12 @@ TEST_F(Profile, LookupIgnoresCaseAndTrimsBlanks)
         {"KURVO", "Equals", "a=b=c"},    // only the first "=" separates
         {"KURVO", "; comment", "default"},
         {"KURVO2", "samplenumber", "99"},
+        {"Quotes", "Double", " kept blanks "},  // one pair of outer quotes is dropped
+        {"Quotes", "Single", "x"},
+        {"Quotes", "Twice", "\"x\""},
+        {"Quotes", "Unmatched", "\"x'"},
+        {"Quotes", "Lone", "\""},
+        {"Quotes", "Inner", "5\" disk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
