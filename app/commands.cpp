@@ -4,7 +4,9 @@
 #include "app/run_control.h"
 #include "app/zoom.h"
 #include "data/document.h"
+#include "dialogs/comment.h"
 #include "dialogs/formkurv.h"
+#include "dialogs/xych.h"
 
 namespace kurvo {
 
@@ -61,6 +63,12 @@ void run_command(MainWindow& window, Control source)
         break;
     case Control::ID_SETUP_RECORD:
         open_recording_settings(window);
+        break;
+    case Control::IDM_SETUPCOMMENT:
+        show_comment_dialog(window);
+        break;
+    case Control::ID_ENV_CHANNEL:
+        show_channel_dialog(window);
         break;
     case Control::IDM_CONTROLCONTINUE:
     case Control::ContinueButton:

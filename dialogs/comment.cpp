@@ -1,0 +1,81 @@
+#include "dialogs/comment.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "app/main_window.h"
+#include "data/profile.h"
+#include "data/profile_text.h"
+#include "dialogs/annotation_summary.h"
+
+namespace kurvo {
+namespace {
+
+constexpr const char* kSection = "System";
+constexpr std::size_t kBufferSize = 255;
+
+struct DriverKey {
+    std::string CommentForm::*field;
+    const char* key;
+    const char* default_text;
+};
+
+// The device number is always 0.
+constexpr DriverKey kDriverKeys[] = {
+    {&CommentForm::TextCPU, "CPU", "Unknown CPU"},
+    {&CommentForm::TextInName, "InName0", "Unknown Input Device"},
+    {&CommentForm::TextOutName, "OutName0", "Unknown Output Device"},
+};
+
+std::string read_driver_text(const MeasurementState& s, const DriverKey& k)
+{
+    std::string text = get_private_profile_string(kSection, k.key, k.default_text, kBufferSize,
+                                                  s.ini_file_path);
+    // As in a caller's buffer, the text ends at its first zero character.
+    text.resize(std::min(text.size(), text.find('\0')));
+    return text;
+}
+
+}  // namespace
+
+void CommentDlg::open(MainWindow& window)
+{
+    const MeasurementState& s = window.state;
+    form.TextName = s.operator_name;
+    form.TextSample = s.sample_name;
+    form.TextComment = s.comment_text;
+    for (const DriverKey& k : kDriverKeys) form.*k.field = read_driver_text(s, k);
+}
+
+void CommentDlg::ok(MainWindow& window)
+{
+    // Line breaks would split a data file's header line or the INI file's
+    // line; as blanks they keep each field on its one line. Everything else
+    // is kept as typed, blanks and quotes at the ends included.
+    MeasurementState& s = window.state;
+    s.operator_name = single_line(form.TextName);
+    s.sample_name = single_line(form.TextSample);
+    s.comment_text = single_line(form.TextComment);
+    // A failed write is not reported: the names are only annotation. A
+    // driver that names no INI file gets nothing written anywhere.
+    if (!s.ini_file_path.empty())
+        for (const DriverKey& k : kDriverKeys)
+            write_private_profile_string(kSection, k.key,
+                                         profile_value_for(single_line(form.*k.field)),
+                                         s.ini_file_path);
+    cancel(window);
+}
+
+void CommentDlg::cancel(MainWindow&) { closed_ = true; }
+
+void CommentDlg::help(MainWindow& window) { window.ui.help.show_help(kHelpContext); }
+
+void show_comment_dialog(MainWindow& window)
+{
+    CommentDlg dialog;
+    dialog.open(window);
+    window.ui.dialogs.show_modal(dialog);
+    window.ui.controls.set_caption(Control::Panel3DStatusBar, annotation_summary(window));
+}
+
+}  // namespace kurvo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace kurvo {
+
+struct MainWindow;
+
+// What the annotation dialog shows: its six single-line text boxes.
+struct CommentForm {
+    std::string TextName;     // operator_name
+    std::string TextSample;   // sample_name
+    std::string TextComment;  // comment_text
+    std::string TextCPU;      // driver INI, [System] CPU
+    std::string TextInName;   // driver INI, [System] InName0
+    std::string TextOutName;  // driver INI, [System] OutName0
+};
+
+// The annotation dialog's logic: one function per operator action.
+class CommentDlg {
+public:
+    static constexpr int kHelpContext = 2000;
+
+    CommentForm form;
+
+    void open(MainWindow& window);
+    void ok(MainWindow& window);
+    void cancel(MainWindow& window);
+    void help(MainWindow& window);
+
+    bool closed() const { return closed_; }
+
+private:
+    bool closed_ = false;
+};
+
+// IDM_SETUPCOMMENT: the dialog, modally; afterwards, however it closed, the
+// status bar shows the annotation summary.
+void show_comment_dialog(MainWindow& window);
+
+}  // namespace kurvo
