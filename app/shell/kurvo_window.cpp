@@ -20,7 +20,9 @@
 #include "app/commands.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
+#include "app/shell/channel_dialog.h"
 #include "app/shell/chart_area.h"
+#include "app/shell/comment_dialog.h"
 #include "app/shell/marker_label.h"
 #include "app/shell/menu_tree.h"
 #include "app/shell/pictures.h"
@@ -457,10 +459,20 @@ void KurvoWindow::show_modal(FormKurvoDlg& dialog)
     widgets.exec();
 }
 
-// The other settings dialogs, the help viewer and the trigger link are being
-// built; until then a dialog closes at once and the companion cannot be reached.
-void KurvoWindow::show_modal(FormXYChannel&) {}
-void KurvoWindow::show_modal(CommentDlg&) {}
+void KurvoWindow::show_modal(FormXYChannel& dialog)
+{
+    ChannelDialog widgets(dialog, *logic_, this);
+    widgets.exec();
+}
+
+void KurvoWindow::show_modal(CommentDlg& dialog)
+{
+    CommentDialog widgets(dialog, *logic_, this);
+    widgets.exec();
+}
+
+// The help viewer and the trigger link are being built; until then the
+// companion cannot be reached.
 void KurvoWindow::show_help(int) {}
 void KurvoWindow::terminate() {}
 bool KurvoWindow::initiate(const std::string&, const std::string&) { return false; }
