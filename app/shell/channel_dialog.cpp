@@ -48,8 +48,11 @@ ChannelDialog::ChannelDialog(FormXYChannel& logic, MainWindow& window, QWidget* 
     };
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const Row& row = kRows[i];
-        place(new QLabel(QString::fromUtf8(row.caption), this), row.label_name, 240, row.top,
-              row.label_width, i == 0 ? 375 : 255);
+        auto* label = new QLabel(QString::fromUtf8(row.caption), this);
+        // Text at the top, so that the first label, taller than the others,
+        // lines up with them.
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        place(label, row.label_name, 240, row.top, row.label_width, i == 0 ? 375 : 255);
         auto* list = new QComboBox(this);
         place(list, row.list_name, 3600, row.top, 2415, 390);
         const ChoiceList& choices = logic_.form.*row.list;
