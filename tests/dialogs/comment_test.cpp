@@ -153,6 +153,11 @@ TEST_F(CommentDialog, ValuesLongerThan254CharactersReadBackCut)
     EXPECT_EQ(system_value("InName0"), long_text);
     EXPECT_EQ(opened().TextInName, std::string(254, 'x'));
 
+    // The quotes that keep a blank at the end take none of the 254.
+    typed.TextCPU = std::string(299, 'x') + " ";
+    confirm(typed);
+    EXPECT_EQ(opened().TextCPU, std::string(254, 'x'));
+
     // A cut never splits a character: 84 three-byte characters fill 252 bytes.
     std::string japanese;
     for (int i = 0; i < 100; ++i) japanese += "装";
