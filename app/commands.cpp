@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/run_control.h"
+#include "app/trigger.h"
 #include "app/zoom.h"
 #include "data/document.h"
 #include "dialogs/comment.h"
@@ -78,6 +79,12 @@ void run_command(MainWindow& window, Control source)
     case Control::PauseButton:
         stop_run(window);
         break;
+    case Control::IDM_TRIGGERFILE:
+        choose_trigger_directory(window);
+        break;
+    case Control::IDM_CONTROLTRIGGER:
+        send_trigger(window);
+        break;
     case Control::OptionButton:
         toggle_driver_sweep(window);
         break;
@@ -96,7 +103,7 @@ void run_command(MainWindow& window, Control source)
         break;
     default:
         // ReadyButton has no command; the remaining items get theirs with
-        // the dialogs, the trigger link and the help viewer.
+        // the dialogs and the help viewer.
         break;
     }
 }

@@ -57,6 +57,7 @@ struct ToolButtonPlace {
 
 KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& clock,
                          std::filesystem::path program_directory)
+    : trigger_link_(clock)
 {
     setWindowTitle("KURVO");
     setWindowIcon(application_icon());
@@ -68,7 +69,8 @@ KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& 
 
     logic_ = std::make_unique<MainWindow>(
         driver, settings, clock,
-        WindowPorts{*this, *this, *this, *this, *this, *this, *canvas_, *this, *this, *this},
+        WindowPorts{*this, *this, *this, *this, *this, *this, *canvas_, *this, *this,
+                    trigger_link_},
         reinterpret_cast<WindowHandle>(winId()));
     logic_->program_directory = std::move(program_directory);
 
@@ -471,12 +473,8 @@ void KurvoWindow::show_modal(CommentDlg& dialog)
     widgets.exec();
 }
 
-// The help viewer and the trigger link are being built; until then the
-// companion cannot be reached.
+// The help viewer is being built.
 void KurvoWindow::show_help(int) {}
-void KurvoWindow::terminate() {}
-bool KurvoWindow::initiate(const std::string&, const std::string&) { return false; }
-DdeResult KurvoWindow::execute(const std::string&, int) { return DdeResult::Failed; }
 
 void KurvoWindow::closeEvent(QCloseEvent* event)
 {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "app/local_socket_link.h"
 #include "app/main_window.h"
 #include "app/window_ports.h"
 
@@ -31,8 +32,7 @@ class KurvoWindow final : public QMainWindow,
                           public BusyPointer,
                           public EventPump,
                           public SettingsDialogs,
-                          public HelpViewer,
-                          public DdeLink {
+                          public HelpViewer {
     Q_OBJECT
 public:
     KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& clock,
@@ -81,10 +81,6 @@ public:
     void show_modal(CommentDlg& dialog) override;
     // HelpViewer
     void show_help(int context) override;
-    // DdeLink
-    void terminate() override;
-    bool initiate(const std::string& service, const std::string& topic) override;
-    DdeResult execute(const std::string& command, int timeout_ms) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +94,7 @@ private:
     void run(Control source);
     void repaint_now();
 
+    LocalSocketLink trigger_link_;
     std::unique_ptr<MainWindow> logic_;
     PlotCanvas* canvas_ = nullptr;
     ChartArea* chart_ = nullptr;  // holds the markers

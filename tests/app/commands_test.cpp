@@ -92,6 +92,14 @@ TEST(Commands, DriverWindowsAndAbout)
               std::vector<std::string>{"StartAnalogueSweep(0)"});
 }
 
+TEST(Commands, TriggerItems)
+{
+    // The fake window's companion is not running.
+    EXPECT_EQ(run_on_fresh_window(Control::IDM_CONTROLTRIGGER).messages,
+              std::vector<std::string>{"DDE の初期化に失敗しました。 | KURVO"});
+    EXPECT_EQ(run_on_fresh_window(Control::IDM_TRIGGERFILE).save_dialogs, 1);
+}
+
 TEST(Commands, SaveOfAnUntitledDocumentAsksForAName)
 {
     EXPECT_EQ(run_on_fresh_window(Control::IDM_FILESAVE).save_dialogs, 1);
@@ -103,7 +111,8 @@ TEST(Commands, NothingRunsWhileADataFileIsBeingWritten)
     const Outcome idle = run_on_fresh_window(Control::ReadyButton, true);
     for (Control c : {Control::IDM_FILESAVEAS, Control::IDM_FILESAVE, Control::IDM_FILEOPEN,
                       Control::IDM_FILENEW, Control::ClearButton, Control::IDM_CONTROLCONTINUE,
-                      Control::IDM_EDITCOPY, Control::IDM_EXIT, Control::HomeButton})
+                      Control::IDM_EDITCOPY, Control::IDM_EXIT, Control::HomeButton,
+                      Control::IDM_CONTROLTRIGGER, Control::IDM_TRIGGERFILE})
         EXPECT_EQ(run_on_fresh_window(c, true), idle) << static_cast<int>(c);
 }
 
