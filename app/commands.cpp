@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/help_topics.h"
 #include "app/main_window.h"
 #include "app/run_control.h"
 #include "app/trigger.h"
@@ -97,13 +98,18 @@ void run_command(MainWindow& window, Control source)
     case Control::ID_HELP_ANALOGUE:
         window.driver.AnalogueWinHelp(window.handle);
         break;
+    case Control::IDM_HELPINDEX:
+    case Control::ID_HELP_KEYWORD:
+    case Control::ID_HELP_HELP:
+        // Each of them stands for F1 pressed in the main window.
+        press_f1_in_main_window(window);
+        break;
     case Control::IDM_HELPABOUT:
         window.ui.messages.message_box("KURVO Version 1.00.06", window.document.app_title,
                                        Buttons::Ok, Icon::None);
         break;
     default:
-        // ReadyButton has no command; the remaining items get theirs with
-        // the dialogs and the help viewer.
+        // ReadyButton has no command.
         break;
     }
 }

@@ -7,21 +7,17 @@
 #include <string_view>
 
 #include "data/profile.h"
-#include "driver/rc_cell.h"
+#include "driver/board_setup_dialog.h"
+#include "driver/board_windows.h"
 
 namespace kurvo {
 
 namespace {
 
-constexpr int16_t kHighestCode = SimulatedBoard::kExtent - 1;
-constexpr double kTickSeconds = SimulatedBoard::kTickMicroseconds / 1.0e6;
 constexpr int16_t kDefaultDeviceType = 1;
+constexpr const char* kDriverName = "KURVO Simulated Board";
+constexpr const char* kDriverVersion = "1.0";
 constexpr int64_t kLargestCycleNumber = 32767;
-
-// With the default sweep of +-1 V at 0.2 V/s this gives a tilted loop of
-// about +-1.5 V on input 1: 1 V from the resistor, 0.5 V from the capacitor.
-constexpr double kCellResistanceOhm = 10.0e3;
-constexpr double kCellCapacitanceF = 250.0e-6;
 
 // The lock-in sees a surface couple near 0 V: the amplitude peaks there and
 // the phase drops from capacitive toward 45 degrees (10 mV per degree).
@@ -41,50 +37,15 @@ int64_t floor_div(int64_t value, int64_t divisor)
     return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
 }
 
-// Volts to a converter code, clamped to the 12-bit range; NaN reads 0 V.
-int16_t code_of(double volts, int noise)
-{
-    if (std::isnan(volts)) {
-        return SimulatedBoard::kZeroCode;
-    }
-    const double code = std::round(volts / SimulatedBoard::kVoltsPerCode) +
-                        SimulatedBoard::kZeroCode + noise;
-    return static_cast<int16_t>(std::clamp(code, 0.0, double{kHighestCode}));
-}
-
-double volts_of(int64_t code)
-{
-    return static_cast<double>(std::clamp<int64_t>(code, 0, kHighestCode) -
-                               SimulatedBoard::kZeroCode) *
-           SimulatedBoard::kVoltsPerCode;
-}
-
-// -1, 0 or +1 code, a function of channel and tick alone.
-int noise_of(int16_t channel, int64_t tick)
+// -most .. +most codes, a function of channel and tick alone.
+int noise_of(int16_t channel, int64_t tick, int most)
 {
     uint64_t z = static_cast<uint64_t>(tick) ^
                  (static_cast<uint64_t>(channel) + 1) * 0x9E3779B97F4A7C15ULL;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     z ^= z >> 31;
-    return static_cast<int>(z % 3) - 1;
-}
-
-SweepSettings default_settings()
-{
-    // 0 V standby, begin and end; -1 V .. +1 V at 0.2 V/s; 3 cycles, rising first.
-    constexpr double ticks_per_second = 1.0e6 / SimulatedBoard::kTickMicroseconds;
-    SweepSettings settings;
-    settings.rest = code_of(0.0, 0);
-    settings.begin = code_of(0.0, 0);
-    settings.end = code_of(0.0, 0);
-    settings.low = code_of(-1.0, 0);
-    settings.high = code_of(1.0, 0);
-    settings.rate = static_cast<uint16_t>(
-        std::lround(0.2 / SimulatedBoard::kVoltsPerCode / ticks_per_second * 65535.0));
-    settings.times = 3;
-    settings.dir = 0;
-    return settings;
+    return static_cast<int>(z % static_cast<uint64_t>(2 * most + 1)) - most;
 }
 
 int16_t fill(std::string_view text, char* buffer, int16_t size)
@@ -120,8 +81,7 @@ int16_t leading_integer(std::string_view text, int16_t fallback)
 }  // namespace
 
 SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_folder)
-    : SimulatedBoard(clock, std::move(config_folder),
-                     std::make_unique<RcCell>(kCellResistanceOhm, kCellCapacitanceF))
+    : SimulatedBoard(clock, std::move(config_folder), nullptr)
 {
 }
 
@@ -129,16 +89,24 @@ SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_
                                std::unique_ptr<Cell> cell)
     : clock_(clock),
       ini_file_(std::move(config_folder) / "analog.ini"),
-      cell_(std::move(cell)),
-      sweep_(default_settings()),
-      tick_(clock_tick())
+      own_cell_(cell == nullptr),
+      cell_(std::move(cell))
 {
+    load_setup();
+}
+
+void SimulatedBoard::load_setup()
+{
+    setup_ = read_board_setup(ini_file_);
+    if (own_cell_) cell_ = make_cell(setup_.cell);
+    sweep_ = SweepGenerator(read_sweep_settings(ini_file_, setup_, factory_sweep(setup_)));
+    tick_ = clock_tick();
     cell_current_a_ = cell_->step(electrode_volts(), 0.0);
 }
 
 int64_t SimulatedBoard::clock_tick() const
 {
-    return floor_div(clock_.steady_now().count(), kTickMicroseconds);
+    return floor_div(clock_.steady_now().count(), setup_.tick_us);
 }
 
 void SimulatedBoard::catch_up()
@@ -150,12 +118,13 @@ void SimulatedBoard::catch_up()
     // The last tick is always stepped on its own, so the cell sees the same
     // final slope however the time since the previous call was split.
     const int64_t gap = now - tick_;
+    const double tick_seconds = setup_.tick_us / 1.0e6;
     if (gap > 1) {
         sweep_.advance(gap - 1);
-        cell_->step(electrode_volts(), static_cast<double>(gap - 1) * kTickSeconds);
+        cell_->step(electrode_volts(), static_cast<double>(gap - 1) * tick_seconds);
     }
     sweep_.advance(1);
-    cell_current_a_ = cell_->step(electrode_volts(), kTickSeconds);
+    cell_current_a_ = cell_->step(electrode_volts(), tick_seconds);
     tick_ = now;
 }
 
@@ -165,7 +134,8 @@ double SimulatedBoard::electrode_volts() const
     // converter's steps, so the capacitor sees a smooth ramp.
     const double code = static_cast<double>(sweep_.position_units()) /
                         static_cast<double>(SweepGenerator::kUnitsPerCode);
-    return (std::clamp(code, 0.0, double{kHighestCode}) - kZeroCode) * kVoltsPerCode;
+    const Converter& c = setup_.converter;
+    return (std::clamp(code, 0.0, static_cast<double>(c.highest_code())) - c.zero_code()) * c.volts_per_code();
 }
 
 int16_t SimulatedBoard::reading(int16_t channel)
@@ -186,9 +156,9 @@ int16_t SimulatedBoard::reading(int16_t channel)
         volts = (80.0 - 35.0 * couple_share(electrode_volts())) * 0.01;
         break;
     default:
-        return kZeroCode;
+        return setup_.converter.zero_code();
     }
-    return code_of(volts, noise_of(channel, tick_));
+    return setup_.converter.code_of(volts, noise_of(channel, tick_, setup_.noise_codes));
 }
 
 SweepGenerator* SimulatedBoard::generator(int16_t number)
@@ -213,6 +183,7 @@ int16_t SimulatedBoard::set_setting(int16_t number, T SweepSettings::*field, T v
     // The time so far ran on the old settings.
     catch_up();
     sweep->settings.*field = value;
+    write_sweep_settings(ini_file_, setup_, sweep->settings);
     return 0;
 }
 
@@ -223,23 +194,46 @@ int16_t SimulatedBoard::GetAnalogueDeviceType(int16_t)
     return leading_integer(text, kDefaultDeviceType);
 }
 
-int16_t SimulatedBoard::SetupAnalogue(WindowHandle) { return 0; }
-int16_t SimulatedBoard::OpenAnalogue(int16_t) { return 0; }
-int16_t SimulatedBoard::CloseAnalogue(int16_t) { return 0; }
+int16_t SimulatedBoard::SetupAnalogue(WindowHandle window)
+{
+    if (windows_ == nullptr) return -1;
+    BoardSetupDialog dialog(ini_file_, open_);
+    windows_->show_setup(dialog, window);
+    // A setup confirmed before the board is opened applies at once; one
+    // confirmed while open waits for the next start, as the program reads
+    // the converter's scale only once.
+    if (dialog.confirmed() && !open_ && !sweep_.active()) load_setup();
+    return dialog.confirmed() ? int16_t{0} : int16_t{1};
+}
 
-int16_t SimulatedBoard::GetAnalogueZero(int16_t) { return kZeroCode; }
-int16_t SimulatedBoard::GetAnalogueExtent(int16_t) { return kExtent; }
-int16_t SimulatedBoard::GetAnalogueMaximum(int16_t) { return kMaximum; }
-int16_t SimulatedBoard::GetAnalogueTimeTick(int16_t) { return kTickMicroseconds; }
+int16_t SimulatedBoard::OpenAnalogue(int16_t)
+{
+    open_ = true;
+    return 0;
+}
+
+int16_t SimulatedBoard::CloseAnalogue(int16_t)
+{
+    open_ = false;
+    return 0;
+}
+
+int16_t SimulatedBoard::GetAnalogueZero(int16_t) { return setup_.converter.zero_code(); }
+int16_t SimulatedBoard::GetAnalogueExtent(int16_t) { return setup_.converter.extent(); }
+int16_t SimulatedBoard::GetAnalogueMaximum(int16_t) { return setup_.converter.maximum(); }
+int16_t SimulatedBoard::GetAnalogueTimeTick(int16_t)
+{
+    return static_cast<int16_t>(setup_.tick_us);
+}
 
 int16_t SimulatedBoard::ConvertAnalogueBinary(int16_t, float volts)
 {
-    return code_of(static_cast<double>(volts), 0);
+    return setup_.converter.code_of(static_cast<double>(volts), 0);
 }
 
 float SimulatedBoard::ConvertAnalogueFloat(int16_t, int16_t code)
 {
-    return static_cast<float>(volts_of(code));
+    return static_cast<float>(setup_.converter.volts_of(code));
 }
 
 int16_t SimulatedBoard::GetAnalogue(int16_t channel) { return reading(channel); }
@@ -388,12 +382,12 @@ int16_t SimulatedBoard::GetAnalogueSweepCurrentTimes(int16_t g)
 
 int16_t SimulatedBoard::GetDriverName(char* buffer, int16_t size)
 {
-    return fill("KURVO Simulated Board", buffer, size);
+    return fill(kDriverName, buffer, size);
 }
 
 int16_t SimulatedBoard::GetDriverVersion(char* buffer, int16_t size)
 {
-    return fill("1.0", buffer, size);
+    return fill(kDriverVersion, buffer, size);
 }
 
 int16_t SimulatedBoard::GetIniFileName(char* buffer, int16_t size)
@@ -401,7 +395,21 @@ int16_t SimulatedBoard::GetIniFileName(char* buffer, int16_t size)
     return fill(ini_file_.string(), buffer, size);
 }
 
-int16_t SimulatedBoard::AboutAnalogue(WindowHandle) { return 0; }
-int16_t SimulatedBoard::AnalogueWinHelp(WindowHandle) { return 0; }
+int16_t SimulatedBoard::AboutAnalogue(WindowHandle window)
+{
+    if (windows_ == nullptr) return -1;
+    windows_->show_about("AD/DA バージョン情報",
+                         std::string(kDriverName) + "\nバージョン " + kDriverVersion + "\n\n" +
+                             describe(setup_),
+                         window);
+    return 0;
+}
+
+int16_t SimulatedBoard::AnalogueWinHelp(WindowHandle window)
+{
+    if (windows_ == nullptr) return -1;
+    windows_->show_help(kBoardHelpContext, window);
+    return 0;
+}
 
 }  // namespace kurvo

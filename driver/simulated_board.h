@@ -6,23 +6,30 @@
 #include <string>
 
 #include "driver/analog_driver.h"
+#include "driver/board_setup.h"
 #include "driver/cell.h"
 #include "driver/clock.h"
 #include "driver/sweep_generator.h"
 
 namespace kurvo {
 
-// A 12-bit bipolar AD/DA board (-5 V .. +5 V) with one sweep generator
-// driving a dummy cell. It keeps no time of its own: every call first
-// brings the sweep and the cell up to the injected clock, so a hand-driven
-// clock gives the same readings every time.
+class BoardWindows;
+
+// An AD/DA board with one sweep generator driving a cell. It keeps no time
+// of its own: every call first brings the sweep and the cell up to the
+// injected clock, so a hand-driven clock gives the same readings every time.
+// Its converter, tick, noise and cell come from its setup (board_setup.h),
+// read from its INI file when it is created and when it is opened; its
+// sweep program is kept there too, so it survives a restart.
 //
 // Inputs: 0 the electrode potential, 1 the cell current as the current
 // amplifier's output voltage, 2 and 3 the amplitude and phase outputs of a
-// lock-in amplifier; other channels read the zero code. Each reading has
-// about one code of noise that depends only on channel and tick.
+// lock-in amplifier; other channels read the zero code. Each reading has a
+// few codes of noise (the setup says how many) that depend only on channel
+// and tick.
 class SimulatedBoard final : public AnalogDriver {
 public:
+    // The factory setup: 12 bits, -5 V .. +5 V, a 1 ms tick.
     static constexpr int16_t kZeroCode = 2048;
     static constexpr int16_t kExtent = 4096;
     static constexpr int16_t kMaximum = 10000;    // full span in millivolts
@@ -36,6 +43,10 @@ public:
     // The same with another cell behind the output.
     SimulatedBoard(const Clock& clock, std::filesystem::path config_folder,
                    std::unique_ptr<Cell> cell);
+
+    // Where the board shows its setup dialog, about box and help; without
+    // them those calls return -1.
+    void set_windows(BoardWindows* windows) { windows_ = windows; }
 
     int16_t GetAnalogueDeviceType(int16_t unit) override;
     int16_t SetupAnalogue(WindowHandle window) override;
@@ -85,6 +96,8 @@ public:
     int16_t AnalogueWinHelp(WindowHandle window) override;
 
 private:
+    // Takes the setup and the sweep program from the INI file.
+    void load_setup();
     int64_t clock_tick() const;
     // Runs the sweep and the cell up to the clock's present tick.
     void catch_up();
@@ -102,6 +115,10 @@ private:
 
     const Clock& clock_;
     std::filesystem::path ini_file_;
+    BoardWindows* windows_ = nullptr;
+    BoardSetup setup_;
+    bool own_cell_ = true;  // false when a test gave the board its cell
+    bool open_ = false;
     std::unique_ptr<Cell> cell_;
     SweepGenerator sweep_;
     int64_t tick_ = 0;

@@ -1,6 +1,7 @@
 #include "app/shell/kurvo_window.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QAction>
 #include <QApplication>
@@ -18,38 +19,44 @@
 
 #include "app/acquisition.h"
 #include "app/commands.h"
+#include "app/help_topics.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
 #include "app/shell/channel_dialog.h"
 #include "app/shell/chart_area.h"
 #include "app/shell/comment_dialog.h"
+#include "app/shell/f1_keys.h"
+#include "app/shell/help_window.h"
 #include "app/shell/marker_label.h"
 #include "app/shell/menu_tree.h"
 #include "app/shell/pictures.h"
 #include "app/shell/plot_canvas.h"
 #include "app/shell/recording_dialog.h"
 #include "app/shell/sweep_dialog.h"
+#include "app/shell/twips.h"
 #include "app/window_lifecycle.h"
 
 namespace kurvo::shell {
 namespace {
 
-// Sizes in pixels: the design's twips divided by 15.
-constexpr int kToolBarHeight = 41;
-constexpr int kStatusBarHeight = 25;
+// Design heights in twips.
+constexpr int kToolBarHeight = 615;
+constexpr int kStatusBarHeight = 375;
 constexpr int kInitialClientWidth = 960;
 constexpr int kInitialClientHeight = 720;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-const char* const kPanelStyle = "background: rgb(192,192,192);";
+// Panels and their captions keep black text; the red foreground is the
+// client area's own (the trace's colour).
+const char* const kPanelStyle = "background: rgb(192,192,192); color: black;";
 const char* const kReadoutStyle =
     "QLabel { background: black; color: red; border: 2px inset rgb(128,128,128);"
     " padding-left: 3px; }";
 
 struct ToolButtonPlace {
     Control id;
-    int left;
+    int left;  // twips
     const char* tip;
 };
 
@@ -62,10 +69,17 @@ KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& 
     setWindowTitle("KURVO");
     setWindowIcon(application_icon());
     canvas_ = new PlotCanvas(this);
+    QPalette red_foreground = canvas_->palette();
+    red_foreground.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    canvas_->setPalette(red_foreground);
     setCentralWidget(canvas_);
     build_menus();
     build_toolbar();
     build_plot_controls();
+    auto* f1 = new F1Keys(
+        this, [this] { press_f1_in_main_window(*logic_); },
+        [this](Control menu) { press_f1_in_menu(*logic_, menu); });
+    for (const auto& [id, menu] : menus_) f1->watch(menu, id);
 
     logic_ = std::make_unique<MainWindow>(
         driver, settings, clock,
@@ -134,22 +148,22 @@ void KurvoWindow::build_toolbar()
     widgets_[Control::ToolBar] = toolbar_;
 
     const ToolButtonPlace places[] = {
-        {Control::ReadyButton, 16, "待機"},
-        {Control::ContinueButton, 40, "開始"},
-        {Control::PauseButton, 64, "中断"},
-        {Control::ClearButton, 88, "新規作成"},
-        {Control::OptionButton, 112, "掃引の開始/停止"},
-        {Control::HorzExpandButton, 144, "水平方向の拡大"},
-        {Control::HorzShrinkButton, 168, "水平方向の縮小"},
-        {Control::VertExpandButton, 192, "垂直方向の拡大"},
-        {Control::VertShrinkButton, 216, "垂直方向の縮小"},
-        {Control::HomeButton, 240, "元の位置に戻す"},
+        {Control::ReadyButton, 240, "待機"},
+        {Control::ContinueButton, 600, "開始"},
+        {Control::PauseButton, 960, "中断"},
+        {Control::ClearButton, 1320, "新規作成"},
+        {Control::OptionButton, 1680, "掃引の開始/停止"},
+        {Control::HorzExpandButton, 2160, "水平方向の拡大"},
+        {Control::HorzShrinkButton, 2520, "水平方向の縮小"},
+        {Control::VertExpandButton, 2880, "垂直方向の拡大"},
+        {Control::VertShrinkButton, 3240, "垂直方向の縮小"},
+        {Control::HomeButton, 3600, "元の位置に戻す"},
     };
     for (const ToolButtonPlace& place : places) {
         auto* b = new QToolButton(toolbar_);
+        b->setGeometry(twips_rect(*this, place.left, 120, 360, 360));
         b->setIcon(QIcon(button_glyph(place.id)));
-        b->setIconSize(QSize(20, 20));
-        b->setGeometry(place.left, 8, 24, 24);
+        b->setIconSize(b->size() - QSize(4, 4));
         b->setToolTip(QString::fromUtf8(place.tip));
         b->setAutoRaise(false);
         const Control id = place.id;
@@ -157,23 +171,22 @@ void KurvoWindow::build_toolbar()
         widgets_[id] = b;
     }
 
-    const std::pair<Control, const char*> readouts[] = {
-        {Control::XText, "X"}, {Control::YText, "Y"}, {Control::StatusText, "ﾒﾓﾘ"}};
-    int left = 280;
-    for (const auto& [id, caption] : readouts) {
+    const std::tuple<Control, const char*, int> readouts[] = {
+        {Control::XText, "X", 4200}, {Control::YText, "Y", 5400},
+        {Control::StatusText, "ﾒﾓﾘ", 6600}};
+    for (const auto& [id, caption, left] : readouts) {
         auto* label = new QLabel(QString::fromUtf8(caption), toolbar_);
         label->setStyleSheet(kReadoutStyle);
-        label->setGeometry(left, 8, 73, 26);
+        label->setGeometry(twips_rect(*this, left, 120, 1095, 390));
         widgets_[id] = label;
-        left += 80;
     }
 
     status_bar_ = new QLabel(canvas_);
     status_bar_->setObjectName("Panel3DStatusBar");
     status_bar_->setAutoFillBackground(true);
     status_bar_->setStyleSheet(
-        "QLabel { background: rgb(192,192,192); border: 2px inset rgb(128,128,128);"
-        " padding-left: 4px; }");
+        "QLabel { background: rgb(192,192,192); color: black;"
+        " border: 2px inset rgb(128,128,128); padding-left: 4px; }");
     widgets_[Control::Panel3DStatusBar] = status_bar_;
 }
 
@@ -191,13 +204,13 @@ void KurvoWindow::build_plot_controls()
     auto* pad = new QWidget(canvas_);
     pad->setAutoFillBackground(true);
     pad->setStyleSheet(kPanelStyle);
-    pad->resize(89, 89);
+    pad->resize(twips_rect(*this, 0, 0, 1335, 1335).size());
     pad->hide();
     widgets_[Control::PanelSweepPad] = pad;
     auto* up = new QRadioButton("上昇", pad);
-    up->setGeometry(16, 8, 60, 18);
+    up->setGeometry(twips_rect(*this, 240, 120, 735, 270));
     auto* down = new QRadioButton("下降", pad);
-    down->setGeometry(16, 32, 60, 18);
+    down->setGeometry(twips_rect(*this, 240, 480, 855, 270));
     for (QRadioButton* indicator : {up, down}) {
         indicator->setAutoExclusive(false);
         indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -206,7 +219,7 @@ void KurvoWindow::build_plot_controls()
     widgets_[Control::Option3DUp] = up;
     widgets_[Control::Option3DDown] = down;
     auto* times = new QLabel("0", pad);
-    times->setGeometry(16, 56, 57, 25);
+    times->setGeometry(twips_rect(*this, 240, 840, 855, 375));
     times->setStyleSheet("QLabel { border: 2px inset rgb(128,128,128); padding-left: 3px; }");
     widgets_[Control::Panel3DTimes] = times;
 
@@ -229,8 +242,10 @@ void KurvoWindow::lay_out_fixed_panels()
 {
     const int w = canvas_->width();
     const int h = canvas_->height();
-    toolbar_->setGeometry(0, 0, w, kToolBarHeight);
-    status_bar_->setGeometry(0, std::max(0, h - kStatusBarHeight), w, kStatusBarHeight);
+    const int toolbar = twips_to_pixels(kToolBarHeight, logicalDpiY());
+    const int status = twips_to_pixels(kStatusBarHeight, logicalDpiY());
+    toolbar_->setGeometry(0, 0, w, toolbar);
+    status_bar_->setGeometry(0, std::max(0, h - status), w, status);
 }
 
 void KurvoWindow::run(Control source) { run_command(*logic_, source); }
@@ -335,8 +350,10 @@ void KurvoWindow::move(Control control, Rect place)
 
 Size KurvoWindow::size(Control control) const
 {
-    if (control == Control::ToolBar) return {canvas_->width(), kToolBarHeight};
-    if (control == Control::Panel3DStatusBar) return {canvas_->width(), kStatusBarHeight};
+    if (control == Control::ToolBar)
+        return {canvas_->width(), twips_to_pixels(kToolBarHeight, logicalDpiY())};
+    if (control == Control::Panel3DStatusBar)
+        return {canvas_->width(), twips_to_pixels(kStatusBarHeight, logicalDpiY())};
     const QWidget* w = widget(control);
     return w ? Size{w->width(), w->height()} : Size{};
 }
@@ -473,8 +490,23 @@ void KurvoWindow::show_modal(CommentDlg& dialog)
     widgets.exec();
 }
 
-// The help viewer is being built.
-void KurvoWindow::show_help(int) {}
+void KurvoWindow::show_help(int context)
+{
+    const HelpTopic topic = find_help_topic(logic_->document.help_file, context);
+    if (!topic.found) {
+        message_box(topic.message, logic_->document.app_title, Buttons::Ok, Icon::Exclamation);
+        return;
+    }
+    // A modal dialog blocks every window but its own; help asked for from
+    // a dialog belongs to that dialog, so that it can be read and scrolled.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr) owner = this;
+    if (!help_window_) help_window_ = new HelpWindow(owner);
+    if (help_window_->parentWidget() != owner)
+        help_window_->setParent(owner, help_window_->windowFlags());
+    help_window_->open_topic(q(topic.file), q(topic.anchor));
+}
+
 
 void KurvoWindow::closeEvent(QCloseEvent* event)
 {

@@ -4,10 +4,12 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/local_socket_link.h"
 #include "app/main_window.h"
+#include "app/shell/help_window.h"
 #include "app/window_ports.h"
 
 class QAbstractButton;
@@ -44,6 +46,8 @@ public:
     QAbstractButton* button(Control control) const;
     QWidget* widget(Control control) const;
     PlotCanvas* canvas() const { return canvas_; }
+    // The help window once help has been asked for, else null.
+    HelpWindow* help_window() const { return help_window_; }
 
     // Controls
     void set_enabled(Control control, bool enabled) override;
@@ -107,6 +111,7 @@ private:
     std::map<Control, bool> item_enabled_;  // an item's own state, apart from its menu's
     std::map<Control, Control> item_menu_;  // the menu an item sits in
     std::map<Control, QWidget*> widgets_;
+    QPointer<HelpWindow> help_window_;
     QTimer int_timer_;
     bool repaint_pending_ = false;
     bool started_ = false;

@@ -4,10 +4,12 @@
 #include <QTimer>
 
 #include "app/run_journal.h"
+#include "app/shell/board_windows.h"
 #include "app/shell/kurvo_window.h"
 #include "data/settings.h"
 #include "driver/clock.h"
 #include "driver/driver_choice.h"
+#include "driver/simulated_board.h"
 
 int main(int argc, char* argv[])
 {
@@ -19,10 +21,15 @@ int main(int argc, char* argv[])
     kurvo::DriverChoice board = kurvo::open_board_driver(clock, folder);
     if (!board.problem.empty())
         QMessageBox::warning(nullptr, "KURVO", QString::fromStdString(board.problem));
+    // A loaded driver shows its own windows; the simulated board shows them here.
+    kurvo::shell::ShellBoardWindows board_windows;
+    if (auto* simulated = dynamic_cast<kurvo::SimulatedBoard*>(board.driver.get()))
+        simulated->set_windows(&board_windows);
     kurvo::Settings settings(program.completeBaseName().toStdString(), folder);
 
     kurvo::shell::KurvoWindow window(*board.driver, settings, clock,
                                      program.absolutePath().toStdString());
+    board_windows.set_help_viewer(&window);
     window.show();
     QTimer::singleShot(0, &window, [&window] { kurvo::offer_recovery(window.logic()); });
     return app.exec();

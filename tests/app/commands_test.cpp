@@ -100,6 +100,24 @@ TEST(Commands, TriggerItems)
     EXPECT_EQ(run_on_fresh_window(Control::IDM_TRIGGERFILE).save_dialogs, 1);
 }
 
+TEST(Commands, AboutIsAnOkBoxWithoutIconUnderTheProgramsTitle)
+{
+    testing::TempDir dir;
+    Settings settings{"kurvo", dir.path()};
+    testing::FakeDriver driver;
+    testing::FakeWindow ui;
+    ui.caption = "KURVO";
+    testing::ManualClock clock;
+    MainWindow window{driver, settings, clock, ui.ports()};
+    startup(window);
+    run_command(window, Control::IDM_HELPABOUT);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "KURVO Version 1.00.06");
+    EXPECT_EQ(ui.messages[0].title, "KURVO");
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::Ok);
+    EXPECT_EQ(ui.messages[0].icon, Icon::None);
+}
+
 TEST(Commands, SaveOfAnUntitledDocumentAsksForAName)
 {
     EXPECT_EQ(run_on_fresh_window(Control::IDM_FILESAVE).save_dialogs, 1);

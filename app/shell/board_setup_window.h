@@ -1,0 +1,49 @@
+#pragma once
+
+#include <vector>
+
+#include <QDialog>
+
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+
+namespace kurvo {
+class BoardSetupDialog;
+}
+
+namespace kurvo::shell {
+
+// The simulated board's setup dialog: shows the form of a BoardSetupDialog,
+// hands each action to it and closes when it says so.
+class BoardSetupWindow final : public QDialog {
+    Q_OBJECT
+public:
+    BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner);
+
+    QComboBox* resolution() const { return resolution_; }
+    QComboBox* range() const { return range_; }
+    QLineEdit* tick() const { return tick_; }
+    QLineEdit* noise() const { return noise_; }
+    QComboBox* cell() const { return cell_; }
+    const std::vector<QLineEdit*>& parameters() const { return parameters_; }
+
+    void done(int result) override;
+
+private:
+    void show_cell_parameters();
+    void copy_entries_to_form();
+    void press_ok();
+
+    BoardSetupDialog& dialog_;
+    QComboBox* resolution_;
+    QComboBox* range_;
+    QLineEdit* tick_;
+    QLineEdit* noise_;
+    QComboBox* cell_;
+    QFormLayout* cell_rows_;
+    std::vector<QLineEdit*> parameters_;
+};
+
+}  // namespace kurvo::shell

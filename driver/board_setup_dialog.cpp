@@ -1,0 +1,111 @@
+#include "driver/board_setup_dialog.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "data/number_text.h"
+
+namespace kurvo {
+namespace {
+
+std::string plain(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string range_text(int millivolts)
+{
+    return "±" + plain(millivolts / 1000.0) + " V";
+}
+
+template <typename Choices>
+int index_of(const Choices& choices, int value)
+{
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i] == value) return static_cast<int>(i);
+    return 0;
+}
+
+// The whole number a field holds, if it holds one within lowest..highest.
+bool whole_within(const std::string& text, int lowest, int highest, int& value)
+{
+    const double number = leading_number(text);
+    if (number != std::trunc(number) || number < lowest || number > highest) return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+}  // namespace
+
+BoardSetupDialog::BoardSetupDialog(std::filesystem::path ini_file, bool board_open)
+    : ini_file_(std::move(ini_file)), stored_(read_board_setup(ini_file_)), cells_(cell_choices())
+{
+    for (int bits : kResolutionChoices) form.resolutions.push_back(std::to_string(bits) + " ビット");
+    for (int mv : kRangeChoicesMv) form.ranges.push_back(range_text(mv));
+    form.resolution = index_of(kResolutionChoices, stored_.converter.bits);
+    form.range = index_of(kRangeChoicesMv, stored_.converter.range_mv);
+    form.tick_text = std::to_string(stored_.tick_us);
+    form.noise_text = std::to_string(stored_.noise_codes);
+    int stored_cell = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        form.cells.push_back(cells_[i].label);
+        if (cells_[i].key == stored_.cell.key) stored_cell = static_cast<int>(i);
+    }
+    choose_cell(stored_cell);
+    if (board_open) form.note = "変更は次に起動したときから有効になります。";
+}
+
+void BoardSetupDialog::choose_cell(int index)
+{
+    if (index < 0 || index >= static_cast<int>(cells_.size())) return;
+    form.cell = index;
+    const CellChoice& chosen = cells_[static_cast<std::size_t>(index)];
+    const CellChoice& shown = chosen.key == stored_.cell.key ? stored_.cell : chosen;
+    form.parameter_labels.clear();
+    form.parameter_texts.clear();
+    for (const CellParameter& p : shown.parameters) {
+        form.parameter_labels.push_back(p.label + " [" + p.unit + "]:");
+        form.parameter_texts.push_back(plain(p.value));
+    }
+}
+
+void BoardSetupDialog::ok()
+{
+    BoardSetup setup = stored_;
+    setup.device_type = 1;
+    setup.converter.bits = kResolutionChoices.at(static_cast<std::size_t>(form.resolution));
+    setup.converter.range_mv = kRangeChoicesMv.at(static_cast<std::size_t>(form.range));
+    if (!whole_within(form.tick_text, kShortestTickUs, kLongestTickUs, setup.tick_us)) {
+        message = "割り込み周期は " + std::to_string(kShortestTickUs) + " から " +
+                  std::to_string(kLongestTickUs) + " までの整数 (µs) で入力してください。";
+        return;
+    }
+    if (!whole_within(form.noise_text, 0, kMostNoiseCodes, setup.noise_codes)) {
+        message = "ノイズは 0 から " + std::to_string(kMostNoiseCodes) +
+                  " までの整数 (目盛り) で入力してください。";
+        return;
+    }
+    setup.cell = cells_.at(static_cast<std::size_t>(form.cell));
+    for (std::size_t i = 0; i < setup.cell.parameters.size(); ++i) {
+        CellParameter& p = setup.cell.parameters[i];
+        const double value =
+            i < form.parameter_texts.size() ? leading_number(form.parameter_texts[i]) : p.value;
+        if (!(value >= p.minimum && value <= p.maximum)) {
+            message = p.label + "は " + plain(p.minimum) + " から " + plain(p.maximum) + " " +
+                      p.unit + " までの値で入力してください。";
+            return;
+        }
+        p.value = value;
+    }
+    if (!write_board_setup(ini_file_, setup)) {
+        message = "ボードの設定ファイル " + ini_file_.string() + " に書き込めません。";
+        return;
+    }
+    confirmed_ = true;
+    closed_ = true;
+}
+
+}  // namespace kurvo
