@@ -1,0 +1,88 @@
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/board_setup_window.h"
+#include "data/profile.h"
+#include "driver/board_setup_dialog.h"
+#include "tests/shell/modal_answerer.h"
+#include "tests/support/temp_dir.h"
+
+namespace kurvo {
+namespace {
+
+QPushButton* button_named(QWidget& window, const QString& caption)
+{
+    for (auto* b : window.findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+TEST(BoardSetupWindow, RefusedEntriesKeepItOpenAndOkStoresTheEntries)
+{
+    testing::TempDir dir;
+    const std::filesystem::path ini = dir.path() / "analog.ini";
+    testing::ModalAnswerer answerer;
+    BoardSetupDialog dialog(ini, false);
+    shell::BoardSetupWindow window(dialog, nullptr);
+    EXPECT_EQ(window.windowTitle(), "AD/DA ボードの設定");
+    ASSERT_EQ(window.parameters().size(), 2u);
+    EXPECT_EQ(window.parameters()[1]->text(), "250");
+
+    QTimer::singleShot(0, &window, [&] {
+        window.tick()->setText("20");
+        button_named(window, "OK")->click();
+        // The refusal is shown and the dialog stays, entries as typed.
+        EXPECT_EQ(answerer.texts.size(), 1u);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.tick()->text(), "20");
+
+        window.tick()->setText("500");
+        window.resolution()->setCurrentIndex(0);
+        window.range()->setCurrentIndex(2);
+        window.noise()->setText("3");
+        window.parameters()[0]->setText("22");
+        button_named(window, "OK")->click();
+    });
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    ASSERT_FALSE(answerer.texts.empty());
+    EXPECT_EQ(answerer.texts[0], "割り込み周期は 100 から 10000 までの整数 (µs) で入力してください。");
+    EXPECT_TRUE(dialog.confirmed());
+    const auto value = [&](const char* section, const char* key) {
+        return get_private_profile_string(section, key, "", 255, ini);
+    };
+    EXPECT_EQ(value("Board", "TickMicroseconds"), "500");
+    EXPECT_EQ(value("Board", "Resolution"), "10");
+    EXPECT_EQ(value("Board", "RangeMillivolts"), "10000");
+    EXPECT_EQ(value("Board", "Noise"), "3");
+    EXPECT_EQ(value("Cell", "Resistance"), "22");
+}
+
+TEST(BoardSetupWindow, EscapeCancelsAndStoresNothing)
+{
+    testing::TempDir dir;
+    const std::filesystem::path ini = dir.path() / "analog.ini";
+    BoardSetupDialog dialog(ini, true);
+    shell::BoardSetupWindow window(dialog, nullptr);
+    QTimer::singleShot(0, &window, [&] {
+        window.tick()->setText("300");
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(window.exec(), QDialog::Rejected);
+    EXPECT_TRUE(dialog.closed());
+    EXPECT_FALSE(dialog.confirmed());
+    EXPECT_FALSE(std::filesystem::exists(ini));
+}
+
+}  // namespace
+}  // namespace kurvo
