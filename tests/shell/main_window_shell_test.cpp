@@ -226,21 +226,25 @@ TEST_F(MainWindowShellTest, F1InTheWindowAndTheThreeHelpItemsOpenTheContents)
     EXPECT_TRUE(answerer.texts.empty());
 }
 
-TEST_F(MainWindowShellTest, HelpAskedForFromAModalDialogBelongsToThatDialog)
+TEST_F(MainWindowShellTest, F1InAnOpenDialogOpensItsTopicInAWindowTheDialogDoesNotBlock)
 {
-    QDialog dialog(&window);
-    QTimer::singleShot(0, &dialog, [&] {
-        window.show_help(1002);
-        QTimer::singleShot(0, &dialog, [&] {
-            EXPECT_EQ(help_anchor(), "context-1002");
-            EXPECT_EQ(window.help_window()->parentWidget(), &dialog);
+    const std::pair<Control, QString> dialogs[] = {
+        {Control::IDM_SETUPSWEEP, "context-1002"}, {Control::ID_SETUP_RECORD, "context-1000"}};
+    for (const auto& [item, anchor] : dialogs) {
+        bool seen = false;
+        QTimer::singleShot(50, &window, [&, anchor = anchor] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            QTest::keyClick(dialog, Qt::Key_F1);
+            seen = wait_for([&] { return help_anchor() == anchor; });
+            // The help belongs to the dialog, so the dialog's modality leaves it usable.
+            EXPECT_EQ(window.help_window()->parentWidget(), dialog);
             EXPECT_GT(window.help_window()->browser()->verticalScrollBar()->value(), 0);
-            dialog.reject();
+            static_cast<QDialog*>(dialog)->reject();
         });
-    });
-    dialog.exec();
-    // The dialog is still there; once it goes, its help goes with it.
-    EXPECT_NE(window.help_window(), nullptr);
+        window.action(item)->trigger();
+        EXPECT_TRUE(seen) << anchor.toStdString();
+    }
 }
 
 TEST_F(MainWindowShellTest, AMissingHelpFileIsReportedNotShown)
