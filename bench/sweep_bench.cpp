@@ -1,26 +1,26 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "driver/simulated_board.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using kurvo::SimulatedBoard;
 using kurvo::testing::ManualClock;
-
-// The board never writes its INI file; a folder without one gives defaults.
-const std::filesystem::path kNoConfig = std::filesystem::temp_directory_path() / "kurvo-bench";
+using kurvo::testing::TempDir;
 
 // One default run (3 cycles, about 60 s) read as the program's 50 ms timer does.
 void BM_DefaultSweepReadEvery50ms(benchmark::State& state)
 {
     int64_t reads = 0;
+    // A fresh folder: the factory sweep, whatever an earlier run left behind.
+    const TempDir config;
     for (auto _ : state) {
         ManualClock clock;
-        SimulatedBoard board(clock, kNoConfig);
+        SimulatedBoard board(clock, config.path());
         board.PauseAnalogueSweep(0, 1);
         board.StartAnalogueSweep(0);
         board.PauseAnalogueSweep(0, 0);
@@ -43,7 +43,8 @@ BENCHMARK(BM_DefaultSweepReadEvery50ms)->Unit(benchmark::kMicrosecond);
 void BM_OneHourGap(benchmark::State& state)
 {
     ManualClock clock;
-    SimulatedBoard board(clock, kNoConfig);
+    const TempDir config;
+    SimulatedBoard board(clock, config.path());
     if (state.range(0) == 1) {
         board.SetAnalogueSweepLow(0, board.GetAnalogueSweepBegin(0));
         board.SetAnalogueSweepHigh(0, board.GetAnalogueSweepBegin(0));
