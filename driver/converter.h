@@ -10,12 +10,12 @@ struct Converter {
     int bits = 12;
     int range_mv = 5000;
 
-    int16_t extent() const { return static_cast<int16_t>(1 << bits); }
-    int16_t zero_code() const { return static_cast<int16_t>(1 << (bits - 1)); }
-    int16_t highest_code() const { return static_cast<int16_t>((1 << bits) - 1); }
+    constexpr int16_t extent() const { return static_cast<int16_t>(1 << bits); }
+    constexpr int16_t zero_code() const { return static_cast<int16_t>(1 << (bits - 1)); }
+    constexpr int16_t highest_code() const { return static_cast<int16_t>((1 << bits) - 1); }
     // Full span in millivolts, as the driver reports it.
-    int16_t maximum() const { return static_cast<int16_t>(2 * range_mv); }
-    double volts_per_code() const { return maximum() / 1000.0 / extent(); }
+    constexpr int16_t maximum() const { return static_cast<int16_t>(2 * range_mv); }
+    constexpr double volts_per_code() const { return maximum() / 1000.0 / extent(); }
 
     // Volts to a code, clamped to the converter; NaN reads 0 V.
     int16_t code_of(double volts, int noise) const;

@@ -19,6 +19,11 @@ constexpr const char* kDriverName = "KURVO Simulated Board";
 constexpr const char* kDriverVersion = "1.0";
 constexpr int64_t kLargestCycleNumber = 32767;
 
+constexpr Converter kFactoryConverter{};
+static_assert(kFactoryConverter.zero_code() == SimulatedBoard::kZeroCode &&
+              kFactoryConverter.extent() == SimulatedBoard::kExtent &&
+              kFactoryConverter.maximum() == SimulatedBoard::kMaximum);
+
 // The lock-in sees a surface couple near 0 V: the amplitude peaks there and
 // the phase drops from capacitive toward 45 degrees (10 mV per degree).
 constexpr double kCoupleVolts = 0.0;
