@@ -229,7 +229,8 @@ TEST_F(MainWindowShellTest, F1InTheWindowAndTheThreeHelpItemsOpenTheContents)
 TEST_F(MainWindowShellTest, F1InAnOpenDialogOpensItsTopicInAWindowTheDialogDoesNotBlock)
 {
     const std::pair<Control, QString> dialogs[] = {
-        {Control::IDM_SETUPSWEEP, "context-1002"}, {Control::ID_SETUP_RECORD, "context-1000"}};
+        {Control::IDM_SETUPSWEEP, "context-1002"}, {Control::ID_SETUP_RECORD, "context-1000"},
+        {Control::ID_ENV_CHANNEL, "context-1001"}, {Control::IDM_SETUPCOMMENT, "context-2000"}};
     for (const auto& [item, anchor] : dialogs) {
         bool seen = false;
         QTimer::singleShot(50, &window, [&, anchor = anchor] {
