@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/main_window.h"
 #include "data/cp932.h"
@@ -49,21 +50,47 @@ void write_column_labels(ReplacingFile& file, bool four_columns)
     for (std::size_t line = 0; line < lines; ++line) write_line(file, kLabels[line]);
 }
 
-std::string data_line(MainWindow& window, int index, bool four_columns)
-{
-    const MeasurementState& s = window.state;
-    AnalogDriver& driver = window.driver;
-    const auto i = static_cast<std::size_t>(index);
-    std::string line = plain_number(driver.ConvertAnalogueFloat(s.nInputChannel0, s.x_samples[i]));
-    line += ',';
-    line += plain_number(driver.ConvertAnalogueFloat(s.nInputChannel1, s.y_samples[i]));
-    if (four_columns) {
-        line += ',';
-        line += plain_number(driver.ConvertAnalogueFloat(s.nInputChannel2, s.extra1_samples[i]));
-        line += ',';
-        line += plain_number(driver.ConvertAnalogueFloat(s.nInputChannel3, s.extra2_samples[i]));
+// The number texts of one column's codes, each worked out once per file:
+// a column holds at most 65536 different codes, a full store 8192 samples,
+// and the driver's conversion is stable while the program runs.
+class ColumnTexts {
+public:
+    ColumnTexts(AnalogDriver& driver, int16_t channel)
+        : driver_(driver), channel_(channel), slot_(65536, kUnset)
+    {
     }
-    return line;
+
+    std::string_view text(int16_t code)
+    {
+        const auto key = static_cast<std::size_t>(static_cast<uint16_t>(code));
+        if (slot_[key] == kUnset) {
+            slot_[key] = static_cast<uint32_t>(texts_.size());
+            texts_.push_back(plain_number(driver_.ConvertAnalogueFloat(channel_, code)));
+        }
+        return texts_[slot_[key]];
+    }
+
+private:
+    static constexpr uint32_t kUnset = UINT32_MAX;
+    AnalogDriver& driver_;
+    int16_t channel_;
+    std::vector<uint32_t> slot_;
+    std::vector<std::string> texts_;
+};
+
+// One data line, ASCII (and so already code page 932), without its CR LF.
+void data_line(std::string& line, const MeasurementState& s, std::size_t i,
+               std::vector<ColumnTexts>& columns)
+{
+    line.assign(columns[0].text(s.x_samples[i]));
+    line += ',';
+    line += columns[1].text(s.y_samples[i]);
+    if (columns.size() == 4) {
+        line += ',';
+        line += columns[2].text(s.extra1_samples[i]);
+        line += ',';
+        line += columns[3].text(s.extra2_samples[i]);
+    }
 }
 
 // The user's short date, one blank and the time with seconds; a time that
@@ -147,6 +174,13 @@ bool write_data_file(MainWindow& window, const std::string& path)
     const int count = s.sample_count;
     const int cycles = s.cycle_count;
     int next_cycle = 0;
+    std::vector<ColumnTexts> columns{{window.driver, s.nInputChannel0},
+                                     {window.driver, s.nInputChannel1}};
+    if (four_columns) {
+        columns.emplace_back(window.driver, s.nInputChannel2);
+        columns.emplace_back(window.driver, s.nInputChannel3);
+    }
+    std::string line;
     for (int i = 0; i < count && file.ok(); ++i) {
         if (i % kProgressStep == 0) {
             controls.set_caption(Control::Panel3DStatusBar,
@@ -155,14 +189,15 @@ bool write_data_file(MainWindow& window, const std::string& path)
             controls.refresh(Control::Panel3DStatusBar);
             window.ui.events.process_events();
         }
-        const std::string line = data_line(window, i, four_columns);
+        data_line(line, s, static_cast<std::size_t>(i), columns);
+        line += "\r\n";
         if (next_cycle < cycles && i == s.cycle_starts[static_cast<std::size_t>(next_cycle)]) {
-            write_line(file, line);
+            file.write(line);
             write_column_labels(file, four_columns);
             ++next_cycle;
             write_line(file, "; " + number_text(static_cast<long>(next_cycle)) + " サイクル目");
         }
-        write_line(file, line);
+        file.write(line);
     }
     write_column_labels(file, four_columns);
     write_comment_block(window, file);
