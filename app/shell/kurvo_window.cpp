@@ -29,6 +29,7 @@
 #include "app/shell/help_window.h"
 #include "app/shell/marker_label.h"
 #include "app/shell/menu_tree.h"
+#include "app/shell/panel_label.h"
 #include "app/shell/pictures.h"
 #include "app/shell/plot_canvas.h"
 #include "app/shell/recording_dialog.h"
@@ -49,10 +50,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Panels and their captions keep black text; the red foreground is the
 // client area's own (the trace's colour).
-const char* const kPanelStyle = "background: rgb(192,192,192); color: black;";
-const char* const kReadoutStyle =
-    "QLabel { background: black; color: red; border: 2px inset rgb(128,128,128);"
-    " padding-left: 3px; }";
+const QColor kPanelGrey(192, 192, 192);
 
 struct ToolButtonPlace {
     Control id;
@@ -143,8 +141,7 @@ void KurvoWindow::build_toolbar()
 {
     toolbar_ = new QWidget(canvas_);
     toolbar_->setObjectName("ToolBar");
-    toolbar_->setAutoFillBackground(true);
-    toolbar_->setStyleSheet(kPanelStyle);
+    set_panel_colours(toolbar_, kPanelGrey);
     widgets_[Control::ToolBar] = toolbar_;
 
     const ToolButtonPlace places[] = {
@@ -175,18 +172,13 @@ void KurvoWindow::build_toolbar()
         {Control::XText, "X", 4200}, {Control::YText, "Y", 5400},
         {Control::StatusText, "ﾒﾓﾘ", 6600}};
     for (const auto& [id, caption, left] : readouts) {
-        auto* label = new QLabel(QString::fromUtf8(caption), toolbar_);
-        label->setStyleSheet(kReadoutStyle);
+        auto* label = panel_label(toolbar_, QString::fromUtf8(caption), Qt::black, Qt::red, 3);
         label->setGeometry(twips_rect(*this, left, 120, 1095, 390));
         widgets_[id] = label;
     }
 
-    status_bar_ = new QLabel(canvas_);
+    status_bar_ = panel_label(canvas_, QString(), kPanelGrey, Qt::black, 4);
     status_bar_->setObjectName("Panel3DStatusBar");
-    status_bar_->setAutoFillBackground(true);
-    status_bar_->setStyleSheet(
-        "QLabel { background: rgb(192,192,192); color: black;"
-        " border: 2px inset rgb(128,128,128); padding-left: 4px; }");
     widgets_[Control::Panel3DStatusBar] = status_bar_;
 }
 
@@ -202,8 +194,7 @@ void KurvoWindow::build_plot_controls()
         });
 
     auto* pad = new QWidget(canvas_);
-    pad->setAutoFillBackground(true);
-    pad->setStyleSheet(kPanelStyle);
+    set_panel_colours(pad, kPanelGrey);
     pad->resize(twips_rect(*this, 0, 0, 1335, 1335).size());
     pad->hide();
     widgets_[Control::PanelSweepPad] = pad;
@@ -218,9 +209,8 @@ void KurvoWindow::build_plot_controls()
     }
     widgets_[Control::Option3DUp] = up;
     widgets_[Control::Option3DDown] = down;
-    auto* times = new QLabel("0", pad);
+    auto* times = panel_label(pad, "0", kPanelGrey, Qt::black, 3);
     times->setGeometry(twips_rect(*this, 240, 840, 855, 375));
-    times->setStyleSheet("QLabel { border: 2px inset rgb(128,128,128); padding-left: 3px; }");
     widgets_[Control::Panel3DTimes] = times;
 
     // Below the toolbar, the scroll bars, the status bar and the sweep pad.
