@@ -1,0 +1,172 @@
+// The acquisition tick and a save through the real Qt window on the
+// offscreen platform, with the simulated board: what an operator feels.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include "app/acquisition.h"
+#include "app/main_window.h"
+#include "app/shell/kurvo_window.h"
+#include "data/data_file_writer.h"
+#include "data/settings.h"
+#include "driver/simulated_board.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace kurvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct RealWindow {
+    RealWindow()
+    {
+        window.show();
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    }
+    // One 50 ms timer tick of board time, then what Qt does with it: the
+    // read-out captions and the trace segments painted.
+    void tick()
+    {
+        clock.advance(50ms);
+        acquisition_tick(window.logic());
+        QApplication::processEvents();
+    }
+    // A run in progress that records on every tick, without its messages.
+    void record_every_tick()
+    {
+        MeasurementState& s = window.logic().state;
+        s.TriggerEvent = kFalse;
+        s.record_tick_count = 1;
+        s.sweep_running = kTrue;
+        s.release_pending = 1;
+        board.SetAnalogueSweepTimes(0, -1);
+        board.StartAnalogueSweep(0);
+    }
+
+    testing::TempDir dir;
+    testing::ManualClock clock;
+    SimulatedBoard board{clock, dir.path()};
+    Settings settings{"kurvo", dir.path()};
+    shell::KurvoWindow window{board, settings, clock, dir.path()};
+};
+
+void BM_WindowTickIdle(benchmark::State& state)
+{
+    RealWindow w;
+    for (auto _ : state) w.tick();
+}
+BENCHMARK(BM_WindowTickIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowTickRecording(benchmark::State& state)
+{
+    RealWindow w;
+    w.record_every_tick();
+    MeasurementState& s = w.window.logic().state;
+    for (auto _ : state) {
+        w.tick();
+        if (s.sample_count >= s.sample_capacity - 1) {
+            state.PauseTiming();
+            s.sample_count = 0;
+            s.cycle_count = 0;
+            s.plotted_index = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_WindowTickRecording)->Unit(benchmark::kMicrosecond);
+
+// A tick after a repaint of a full store: 31 segments of the trace drawn.
+void BM_WindowTickRedrawing31Segments(benchmark::State& state)
+{
+    RealWindow w;
+    MeasurementState& s = w.window.logic().state;
+    for (int i = 0; i < s.sample_capacity; ++i) {
+        s.x_samples[static_cast<std::size_t>(i)] = static_cast<int16_t>(1024 + i % 2048);
+        s.y_samples[static_cast<std::size_t>(i)] = static_cast<int16_t>(2048 + (i * 7) % 512 - 256);
+    }
+    s.sample_count = s.sample_capacity;
+    for (auto _ : state) {
+        if (s.plotted_index >= s.sample_count - 32) s.plotted_index = 0;
+        w.tick();
+    }
+}
+BENCHMARK(BM_WindowTickRedrawing31Segments)->Unit(benchmark::kMicrosecond);
+
+std::string bytes_of(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A full store of four columns, as the recording tick leaves it.
+void fill_store(MeasurementState& s)
+{
+    s.WithExtChannel = 1;
+    for (int i = 0; i < s.sample_capacity; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        s.x_samples[at] = static_cast<int16_t>(1000 + i % 2000);
+        s.y_samples[at] = static_cast<int16_t>(3000 - i % 1500);
+        s.extra1_samples[at] = static_cast<int16_t>(i % 4096);
+        s.extra2_samples[at] = static_cast<int16_t>(4095 - i % 4096);
+        if (i % 1024 == 0) s.cycle_starts[static_cast<std::size_t>(s.cycle_count++)] = static_cast<int16_t>(i);
+    }
+    s.sample_count = s.sample_capacity;
+}
+
+// Save As of a full four-column store: 8192 lines and 256 progress updates,
+// each through the real event loop.
+void BM_WindowSaveFullStore(benchmark::State& state)
+{
+    RealWindow w;
+    fill_store(w.window.logic().state);
+    const std::string path = (w.dir.path() / "CV1.esv").string();
+    for (auto _ : state)
+        if (!write_data_file(w.window.logic(), path)) state.SkipWithError("write failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_WindowSaveFullStore)->Unit(benchmark::kMillisecond);
+
+// The floor: the same bytes, prepared in memory beforehand, written in 64 KiB
+// pieces to a file beside the target. Argument 1 also syncs it and renames it
+// into place, as every save does so that a crash never leaves half a file.
+void BM_FloorWriteSameBytes(benchmark::State& state)
+{
+    RealWindow w;
+    fill_store(w.window.logic().state);
+    const std::filesystem::path target = w.dir.path() / "CV1.esv";
+    write_data_file(w.window.logic(), target.string());
+    const std::string bytes = bytes_of(target);
+    const std::string temporary = (w.dir.path() / ".floor").string();
+    const bool safely = state.range(0) == 1;
+    for (auto _ : state) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const std::size_t piece = std::min<std::size_t>(64 * 1024, bytes.size() - done);
+            const ssize_t n = ::write(fd, bytes.data() + done, piece);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (safely) ::fsync(fd);
+        ::close(fd);
+        if (safely) std::rename(temporary.c_str(), target.c_str());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_FloorWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kurvo
