@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QString>
+#include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 namespace kurvo::testing {
 
@@ -31,6 +34,10 @@ private:
         if (played_ || !dialog || !dialog->isVisible() || dialog->objectName() != name_) return;
         played_ = true;
         poll_.stop();
+        // Keys sent before the window is active reach the focus widget
+        // without its focus events, so a button that held the focus stays
+        // the default and takes Enter. A loaded machine activates late.
+        if (!QTest::qWaitForWindowActive(dialog, 10000)) ADD_FAILURE() << "dialog never became active";
         script_(*dialog);
         // A script stopped by a failed check must not leave the test waiting.
         if (dialog->isVisible()) dialog->reject();

@@ -51,6 +51,8 @@ void when_open(std::function<void(Dialog*)> operate)
         if (!dialog || !dialog->isVisible()) return;
         poll->stop();
         poll->deleteLater();
+        // Keys before activation would miss the buttons' focus events.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 10000));
         operate(dialog);
     });
     poll->start(5);
