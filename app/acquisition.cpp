@@ -90,6 +90,14 @@ void store_sample(MainWindow& window, int16_t x, int16_t y)
     show_free_share(window);
 }
 
+// Checked again when the queued stop runs: the operator may have ended the
+// run meanwhile, or a later tick may have queued the same stop.
+void end_finished_sweep(MainWindow& window)
+{
+    if (window.state.sweep_running != 0 && window.driver.IsActiveAnalogueSweep(0) == 0)
+        stop_run(window);
+}
+
 }  // namespace
 
 void acquisition_tick(MainWindow& window)
@@ -126,7 +134,11 @@ void acquisition_tick(MainWindow& window)
     draw_new_samples(window);
     journal_tick(window);
 
-    if (driver.IsActiveAnalogueSweep(0) == 0 && s.sweep_running != 0) stop_run(window);
+    // Stopped from the message loop once this tick has returned: the timer
+    // is not delivered again while its own handler runs, and the ticks must
+    // go on while the switch-off message is open.
+    if (driver.IsActiveAnalogueSweep(0) == 0 && s.sweep_running != 0)
+        window.ui.events.post([&window] { end_finished_sweep(window); });
 }
 
 }  // namespace kurvo

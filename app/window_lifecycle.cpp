@@ -64,7 +64,8 @@ bool close_query(MainWindow& window)
             "掃引は継続中です。プログラムを停止しますか？", "掃引中", Buttons::YesNo,
             Icon::Exclamation);
         if (answer != Answer::Yes) return false;
-        stop_run(window);
+        // The sweep may have ended by itself while the question was open.
+        if (window.state.sweep_running != 0) stop_run(window);
     }
     return query_save_changes(window) == 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -115,6 +116,9 @@ public:
     virtual ~EventPump() = default;
     // Lets the message loop run once: pending paints, clicks and timer ticks.
     virtual void process_events() = 0;
+    // Runs task from the message loop once the present handler has returned,
+    // in the order posted.
+    virtual void post(std::function<void()> task) = 0;
 };
 
 struct Rgb {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -53,7 +55,17 @@ public:
     }
     void set_text(const std::string&) override {}
     void set_busy(bool) override {}
-    void process_events() override {}
+    void process_events() override { run_posted(); }
+    void post(std::function<void()> task) override { posted_.push_back(std::move(task)); }
+    // What the message loop would run after the present handler.
+    void run_posted()
+    {
+        while (!posted_.empty()) {
+            auto task = std::move(posted_.front());
+            posted_.pop_front();
+            task();
+        }
+    }
     void clear() override {}
     void set_pen(Rgb, int) override {}
     void line(double, double, double, double) override {}
@@ -67,6 +79,9 @@ public:
     void terminate() override {}
     bool initiate(const std::string&, const std::string&) override { return false; }
     DdeResult execute(const std::string&, int) override { return DdeResult::Failed; }
+
+private:
+    std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace kurvo::bench

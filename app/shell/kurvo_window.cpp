@@ -456,6 +456,15 @@ void KurvoWindow::set_busy(bool busy)
 
 void KurvoWindow::process_events() { QCoreApplication::processEvents(); }
 
+void KurvoWindow::post(std::function<void()> task)
+{
+    QMetaObject::invokeMethod(
+        this, [this, task = std::move(task)] {
+            if (!shut_down_) task();
+        },
+        Qt::QueuedConnection);
+}
+
 void KurvoWindow::show_modal(Sweep& dialog)
 {
     SweepDialog widgets(dialog, *logic_, this);

@@ -78,6 +78,7 @@ public:
     void set_text(const std::string& text) override;
     void set_busy(bool busy) override;
     void process_events() override;
+    void post(std::function<void()> task) override;
     // SettingsDialogs
     void show_modal(Sweep& dialog) override;
     void show_modal(FormKurvoDlg& dialog) override;

@@ -38,6 +38,7 @@ protected:
         while (window.state.sweep_running != 0 && ticks < limit) {
             clock.advance(milliseconds(kTimerIntervalMs));
             acquisition_tick(window);
+            ui.run_posted();
             ++ticks;
         }
         return ticks;
@@ -65,6 +66,7 @@ TEST_F(AcquisitionSweep, ADefaultRunRecordsThreeCyclesAndEndsByItself)
         for (int t = 0; t < 20; ++t) {
             clock.advance(milliseconds(kTimerIntervalMs));
             acquisition_tick(window);
+            ui.run_posted();
         }
     };
     start_run(window);

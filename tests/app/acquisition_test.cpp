@@ -22,7 +22,12 @@ protected:
         driver.inputs[0] = static_cast<int16_t>(x);
         driver.inputs[1] = static_cast<int16_t>(y);
     }
-    void tick() { acquisition_tick(window); }
+    // One timer event: the tick, then what it queued for after its return.
+    void tick()
+    {
+        acquisition_tick(window);
+        ui.run_posted();
+    }
     bool recorded(int16_t x, int16_t y) const
     {
         return window.tick.last_x_code == x && window.tick.last_y_code == y;
@@ -357,6 +362,24 @@ TEST_F(Acquisition, TheDriverEndingTheSweepStopsTheRunOnceEvenWithTicksDuringThe
     EXPECT_TRUE(control(Control::ContinueButton).enabled);
     EXPECT_FALSE(control(Control::PauseButton).enabled);
     EXPECT_EQ(window.state.sample_count, 2);  // the stopping tick's sample, then none
+}
+
+TEST_F(Acquisition, TheEndOfTheSweepIsStoppedOnlyAfterTheTickHasReturned)
+{
+    record_every_tick_in_a_run();
+    driver.active = 0;
+    acquisition_tick(window);
+    // Nothing was stopped from within the tick: the timer's handler returns
+    // before the switch-off message opens.
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(window.state.sweep_running, kTrue);
+    ASSERT_EQ(ui.posted.size(), 1u);
+
+    // The operator stops the run before the queued stop comes round.
+    stop_run(window);
+    ui.run_posted();
+    EXPECT_EQ(count_messages(kSwitchOff), 1);
+    EXPECT_EQ(driver.count("StopAnalogueSweep(0)"), 1);
 }
 
 TEST_F(Acquisition, AnIdleDriverThatReportsNoSweepDoesNotStopAnything)

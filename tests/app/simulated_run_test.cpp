@@ -39,6 +39,7 @@ protected:
     {
         clock.advance(50ms);
         acquisition_tick(window);
+        ui.run_posted();
     }
 
     // Ticks until the run has ended by itself (bounded, so a fault cannot hang).
@@ -92,6 +93,7 @@ TEST_F(SimulatedRun, ThreeCycleRunDrawsLiveAndEndsByItself)
         clock.advance(50ms);
         const int cycle = board.GetAnalogueSweepCurrentTimes(0);
         acquisition_tick(window);
+        ui.run_posted();
         ++ticks;
         if (window.state.sample_count > before && cycle != last_cycle) {
             counter_changes.emplace_back(before, cycle);

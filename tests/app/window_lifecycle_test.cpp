@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/acquisition.h"
 #include "app/main_window.h"
+#include "app/run_control.h"
 #include "app/window_lifecycle.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
@@ -283,6 +285,33 @@ TEST_F(WindowLifecycle, ClosingWhileRunningAndAnsweringYesStopsThenAsksToSave)
     EXPECT_EQ(ui.messages[1].text, "測定機器のスイッチを切ってください!");
     EXPECT_EQ(ui.messages[2].text, "変更を (無題) に保存しますか?");
     EXPECT_EQ(window.state.sweep_running, kFalse);
+    EXPECT_EQ(driver.count("StopAnalogueSweep(0)"), 1);
+}
+
+TEST_F(WindowLifecycle, ASweepEndingWhileTheCloseQuestionIsOpenIsStoppedOnce)
+{
+    startup(window);
+    start_run(window);
+    acquisition_tick(window);  // releases the hold
+    driver.calls.clear();
+    ui.messages.clear();
+    bool ended = false;
+    ui.while_message_open = [&] {
+        if (ended) return;
+        // The driver finishes its cycles; the timer ticks behind the question.
+        ended = true;
+        driver.active = 0;
+        acquisition_tick(window);
+        ui.run_posted();
+    };
+    ui.answers = {Answer::Yes, Answer::No};
+
+    EXPECT_TRUE(close_query(window));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].text, "掃引は継続中です。プログラムを停止しますか？");
+    EXPECT_EQ(ui.messages[1].text, "測定機器のスイッチを切ってください!");
+    EXPECT_EQ(ui.messages[2].text, "変更を (無題) に保存しますか?");
+    EXPECT_EQ(driver.count("PauseAnalogueSweep(0,1)"), 1);
     EXPECT_EQ(driver.count("StopAnalogueSweep(0)"), 1);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -117,6 +118,44 @@ TEST_F(KurvoWindowTest, ToolbarStartKeepsTheTraceGrowingOnTheCanvas)
     EXPECT_GT(red_pixels(), 20);
     window.action(Control::IDM_CONTROLPAUSE)->trigger();
     EXPECT_EQ(window.logic().state.sweep_running, kFalse);
+}
+
+TEST_F(KurvoWindowTest, TicksGoOnWhileTheEndOfSweepMessageIsOpen)
+{
+    window.show();
+    QApplication::processEvents();
+    MeasurementState& s = window.logic().state;
+    s.TriggerEvent = kFalse;  // time-based: the tick counter moves on every tick
+    s.record_tick_count = 30000;
+    window.action(Control::IDM_CONTROLCONTINUE)->trigger();
+    ASSERT_EQ(s.sweep_running, kTrue);
+    run_until([&] { return s.release_pending == 0; }, 5s);
+    ASSERT_EQ(s.release_pending, 0);
+
+    // The operator is slow to confirm the switch-off message: it stays open
+    // until the timer has ticked three times behind it, or for five seconds.
+    int counter_at_open = -1;
+    int ticks_behind_message = 0;
+    QElapsedTimer open_for;
+    answerer.keep_open = [&] {
+        if (counter_at_open < 0) {
+            counter_at_open = s.time_tick_counter;
+            open_for.start();
+        }
+        ticks_behind_message = s.time_tick_counter - counter_at_open;
+        return ticks_behind_message < 3 && open_for.elapsed() < 5000;
+    };
+    board.StopAnalogueSweep(0);  // the driver has finished its cycles
+    run_until([&] { return s.sweep_running == kFalse && answerer.texts.size() >= 2; }, 10s);
+    answerer.keep_open = nullptr;
+    run_for(200ms);
+
+    EXPECT_GE(ticks_behind_message, 3);
+    EXPECT_EQ(std::count(answerer.texts.begin(), answerer.texts.end(),
+                         "測定機器のスイッチを切ってください!"),
+              1);
+    EXPECT_EQ(s.sweep_running, kFalse);
+    EXPECT_TRUE(enabled(Control::IDM_CONTROLCONTINUE));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,15 @@ public:
 
     std::deque<QString> buttons;
     std::vector<std::string> texts;
+    // While this returns true, an open box is left open: a slow operator.
+    std::function<bool()> keep_open;
 
 private:
     void answer()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
+        if (keep_open && keep_open()) return;
         texts.push_back(box->text().toStdString());
         QAbstractButton* choice = box->buttons().value(0);
         if (!buttons.empty()) {

@@ -137,6 +137,18 @@ public:
     {
         ++event_pumps;
         if (on_process_events) on_process_events();
+        run_posted();
+    }
+    void post(std::function<void()> task) override { posted.push_back(std::move(task)); }
+    // Runs what was posted, as the message loop does once a handler has
+    // returned; tasks posted meanwhile run too.
+    void run_posted()
+    {
+        while (!posted.empty()) {
+            auto task = std::move(posted.front());
+            posted.pop_front();
+            task();
+        }
     }
 
     // DrawingSurface
@@ -208,6 +220,7 @@ public:
     std::vector<bool> busy_history;
     int event_pumps = 0;
     std::function<void()> on_process_events;
+    std::deque<std::function<void()>> posted;
     std::vector<DrawOp> draw_ops;
 
     std::vector<std::string> dialogs_shown;
