@@ -44,11 +44,25 @@ double volts(const MeasurementState& s, int16_t code)
     return (static_cast<double>(code) - s.zero_code) * s.volts_per_output_code;
 }
 
+// Each run starts its direction and cycle bookkeeping afresh. Carried over
+// from the run before, a run whose first cycle number equalled the last one
+// seen got no cycle start (its data file had no cycle line), and a first
+// direction equal to the last one seen (rising, at startup) lit neither
+// indicator. Cycle number 0 still means "no cycle yet", so a driver that
+// reports 0 just after the release adds no empty cycle.
+void begin_run_bookkeeping(TickMemory& tick)
+{
+    tick.last_direction = 0;
+    tick.last_sweep_count = 0;
+    tick.direction_shown = false;
+}
+
 void show_direction(MainWindow& window, int16_t dir)
 {
     TickMemory& tick = window.tick;
-    if (dir == tick.last_direction) return;
+    if (tick.direction_shown && dir == tick.last_direction) return;
     tick.last_direction = dir;
+    tick.direction_shown = true;
     Controls& controls = window.ui.controls;
     if (dir != 0) {
         controls.set_value(Control::Option3DUp, 0);
@@ -112,6 +126,7 @@ void acquisition_tick(MainWindow& window)
     if (s.release_pending != 0 && s.sweep_running == kTrue) {
         driver.PauseAnalogueSweep(0, 0);
         s.release_pending = 0;
+        begin_run_bookkeeping(window.tick);
     }
 
     const bool record_now = s.TriggerEvent != 0 ? changed_enough(s, window.tick, x, y)

@@ -15,12 +15,15 @@ namespace kurvo {
 
 class Settings;
 
-// Values the acquisition tick keeps from one call to the next; never reset.
+// Values the acquisition tick keeps from one call to the next. The readings
+// are never reset; the direction and cycle number are those of the present
+// run (acquisition.cpp says why).
 struct TickMemory {
     int16_t last_x_code = 0;
     int16_t last_y_code = 0;
     int16_t last_direction = 0;
     int16_t last_sweep_count = 0;
+    bool direction_shown = false;  // an indicator was set in this run
 };
 
 // The main window's logic: it owns the measurement state and the document,

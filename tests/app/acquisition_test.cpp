@@ -208,7 +208,7 @@ TEST_F(Acquisition, TicksDuringTheSwitchOnMessageNeitherReleaseNorRecordNorStop)
     EXPECT_EQ(window.state.sample_count, 1);
 }
 
-TEST_F(Acquisition, CycleStartsComeFromTheDriverCounterAcrossRuns)
+TEST_F(Acquisition, EachRunAppendedToTheStoreStartsItsOwnCycle)
 {
     driver.current_times = 1;
     record_every_tick_in_a_run();  // its tick stored sample 0 in cycle 1
@@ -220,19 +220,69 @@ TEST_F(Acquisition, CycleStartsComeFromTheDriverCounterAcrossRuns)
     EXPECT_EQ(control(Control::Panel3DTimes).caption, " 2");
     stop_run(window);
 
-    // The next run starts with the cycle number last seen: no entry for it.
-    start_run(window);
-    tick();  // sample 5
-    tick();
-    driver.current_times = 3;
-    tick();  // sample 7 begins cycle 3
+    // Each later run counts from 1 again; the second of them starts with the
+    // number the run before ended with, and still gets its own cycle start.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        driver.current_times = 1;
+        ui.controls[Control::Panel3DTimes].caption = "untouched";
+        const int16_t run_begins = window.state.sample_count;
+        const int16_t cycles_before = window.state.cycle_count;
+        start_run(window);
+        tick();
+        tick();
+        EXPECT_EQ(control(Control::Panel3DTimes).caption, " 1");
+        stop_run(window);
+        const MeasurementState& s = window.state;
+        ASSERT_EQ(s.cycle_count, cycles_before + 1);
+        EXPECT_EQ(s.cycle_starts[static_cast<std::size_t>(cycles_before)], run_begins);
+    }
     const MeasurementState& s = window.state;
-    EXPECT_EQ(s.sample_count, 8);
-    ASSERT_EQ(s.cycle_count, 3);
+    EXPECT_EQ(s.sample_count, 9);
+    ASSERT_EQ(s.cycle_count, 4);
     EXPECT_EQ(s.cycle_starts[0], 0);
     EXPECT_EQ(s.cycle_starts[1], 3);
-    EXPECT_EQ(s.cycle_starts[2], 7);
-    EXPECT_EQ(control(Control::Panel3DTimes).caption, " 3");
+    EXPECT_EQ(s.cycle_starts[2], 5);
+    EXPECT_EQ(s.cycle_starts[3], 7);
+}
+
+TEST_F(Acquisition, ADriverStillAtCycleZeroAfterTheReleaseAddsNoEmptyCycle)
+{
+    driver.current_times = 0;
+    record_every_tick_in_a_run();  // sample 0, no cycle yet
+    EXPECT_EQ(window.state.cycle_count, 0);
+    driver.current_times = 1;
+    tick();  // sample 1 begins cycle 1
+    tick();
+    const MeasurementState& s = window.state;
+    ASSERT_EQ(s.cycle_count, 1);
+    EXPECT_EQ(s.cycle_starts[0], 1);
+    EXPECT_EQ(control(Control::Panel3DTimes).caption, " 1");
+}
+
+TEST_F(Acquisition, ARisingFirstCycleLightsItsIndicatorFromTheFirstSample)
+{
+    const auto mark = [&] {
+        ui.controls[Control::Option3DUp].value = 7;
+        ui.controls[Control::Option3DDown].value = 7;
+    };
+    driver.current_dir = 0;
+    driver.current_times = 1;
+    window.state.TriggerEvent = kFalse;
+    window.state.record_tick_count = 1;
+    // At startup, and after a run that ended while rising.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        mark();
+        start_run(window);
+        tick();
+        EXPECT_EQ(control(Control::Option3DUp).value, -1);
+        EXPECT_EQ(control(Control::Option3DDown).value, 0);
+        mark();
+        tick();  // still rising: left as it is
+        EXPECT_EQ(control(Control::Option3DUp).value, 7);
+        stop_run(window);
+    }
 }
 
 TEST_F(Acquisition, DirectionIndicatorsChangeOnlyWhenTheDirectionDoes)

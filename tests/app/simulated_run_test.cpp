@@ -1,5 +1,6 @@
 // Whole runs on the simulated board, driven tick by tick by a hand clock.
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <fstream>
@@ -179,6 +180,37 @@ TEST_F(SimulatedRun, TwoCyclesSavedAsCodePage932AndTheNumberAdvances)
     ASSERT_TRUE(close_query(window));
     shutdown(window);
     EXPECT_EQ(settings.read_ini_number("SampleNumber", -1), 1);
+}
+
+TEST_F(SimulatedRun, EveryRunAfterAClearSavesItsFirstCycleLine)
+{
+    for (const char* name : {"CV.esv", "CV1.esv"}) {
+        SCOPED_TRACE(name);
+        run_command(window, Control::ClearButton);
+        run_command(window, Control::ContinueButton);
+        for (int t = 0; t < 3 * 20; ++t) tick();  // three seconds: still in cycle 1
+        run_command(window, Control::PauseButton);
+        ASSERT_EQ(window.state.sweep_running, kFalse);
+        const std::filesystem::path file = dir.path() / name;
+        ui.save_choices.push_back(FileChoice{file.string(), name});
+        run_command(window, Control::IDM_FILESAVEAS);
+
+        const std::string text = from_cp932(read_file(file));
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
+             at = end + 2)
+            lines.push_back(text.substr(at, end - at));
+        ASSERT_GT(lines.size(), 8u);
+        // The first sample, its label block, the cycle line, the first sample again.
+        EXPECT_EQ(lines[2], "^A:Potential");
+        EXPECT_EQ(lines[6], ";  1 サイクル目");
+        EXPECT_EQ(lines[7], lines[1]);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.find("サイクル目") != std::string::npos;
+                                }),
+                  1);
+    }
 }
 
 TEST_F(SimulatedRun, ClosingAfterARunAsksToSaveAndCancelKeepsTheData)
