@@ -27,6 +27,7 @@
 #include "app/shell/comment_dialog.h"
 #include "app/shell/f1_keys.h"
 #include "app/shell/help_window.h"
+#include "app/shell/drop_refuser.h"
 #include "app/shell/marker_label.h"
 #include "app/shell/menu_tree.h"
 #include "app/shell/panel_label.h"
@@ -78,6 +79,10 @@ KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& 
         this, [this] { press_f1_in_main_window(*logic_); },
         [this](Control menu) { press_f1_in_menu(*logic_, menu); });
     for (const auto& [id, menu] : menus_) f1->watch(menu, id);
+    auto* refuser = new DropRefuser(this);
+    for (Control other : {Control::ToolBar, Control::Panel3DStatusBar, Control::HScrollBar,
+                          Control::VScrollBar, Control::PanelSweepPad})
+        refuser->guard(widget(other));
 
     logic_ = std::make_unique<MainWindow>(
         driver, settings, clock,

@@ -1,15 +1,22 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMimeData>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include "app/plot_view.h"
 #include "app/shell/kurvo_window.h"
+#include "app/shell/marker_label.h"
 #include "app/shell/plot_canvas.h"
 #include "data/settings.h"
 #include "driver/simulated_board.h"
@@ -51,6 +58,26 @@ protected:
         return red;
     }
     bool enabled(Control c) { return window.action(c)->isEnabled(); }
+    // Lets a dragged marker go at a point of the window as the platform
+    // reports it: enter, move and drop go to the top-level window, and Qt
+    // picks the widget that receives them.
+    void drop_marker_at(Control marker, QPoint at)
+    {
+        const std::unique_ptr<QMimeData> payload(shell::MarkerLabel::drag_data(marker));
+        QWindow* target = window.windowHandle();
+        QDragEnterEvent enter(at, Qt::MoveAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::MoveAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QApplication::processEvents();
+    }
+    // The middle of a control, in the window's coordinates.
+    QPoint middle_of(QWidget* control) const
+    {
+        return control->mapTo(&window, control->rect().center());
+    }
 
     testing::TempDir dir;
     testing::ManualClock clock;
@@ -118,6 +145,48 @@ TEST_F(KurvoWindowTest, ToolbarStartKeepsTheTraceGrowingOnTheCanvas)
     EXPECT_GT(red_pixels(), 20);
     window.action(Control::IDM_CONTROLPAUSE)->trigger();
     EXPECT_EQ(window.logic().state.sweep_running, kFalse);
+}
+
+TEST_F(KurvoWindowTest, AMarkerLetGoOverAnotherControlChangesNothing)
+{
+    window.show();
+    QApplication::processEvents();
+    window.action(Control::IDM_CONTROLCONTINUE)->trigger();  // shows the sweep pad
+    ASSERT_TRUE(window.widget(Control::PanelSweepPad)->isVisible());
+    const MeasurementState& s = window.logic().state;
+    const int16_t high = s.high_code;
+
+    const Control others[] = {Control::HomeButton,       Control::XText,
+                              Control::YText,            Control::StatusText,
+                              Control::ToolBar,          Control::Panel3DStatusBar,
+                              Control::HScrollBar,       Control::VScrollBar,
+                              Control::PanelSweepPad,    Control::Panel3DTimes};
+    for (Control other : others) {
+        SCOPED_TRACE(static_cast<int>(other));
+        const QPoint at = middle_of(window.widget(other));
+        QWidget* under = window.childAt(at);
+        ASSERT_TRUE(under == window.widget(other) || window.widget(other)->isAncestorOf(under));
+        const std::size_t messages = answerer.texts.size();
+        drop_marker_at(Control::ImageHigh, at);
+        EXPECT_EQ(s.high_code, high);
+        EXPECT_EQ(board.GetAnalogueSweepHigh(0), high);
+        EXPECT_EQ(answerer.texts.size(), messages);
+    }
+
+    // The plot itself and the markers still take their drops (while idle: a
+    // layout made during a run hides the markers).
+    window.action(Control::IDM_CONTROLPAUSE)->trigger();
+    const QPoint open_plot = window.canvas()->rect().center() + QPoint(37, 0);
+    ASSERT_EQ(window.canvas()->childAt(open_plot), nullptr);
+    const int expected = static_cast<int>(std::lround(
+        std::round(open_plot.x() - s.view.origin_x) / view_scale_x(s) + s.zero_code));
+    drop_marker_at(Control::ImageHigh, window.canvas()->mapTo(&window, open_plot));
+    EXPECT_EQ(s.high_code, expected);
+    EXPECT_EQ(board.GetAnalogueSweepHigh(0), expected);
+
+    drop_marker_at(Control::ImageBegin, middle_of(window.widget(Control::ImageLow)));
+    EXPECT_EQ(s.begin_code, s.low_code);
+    EXPECT_EQ(board.GetAnalogueSweepBegin(0), s.low_code);
 }
 
 TEST_F(KurvoWindowTest, TicksGoOnWhileTheEndOfSweepMessageIsOpen)
