@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,7 +15,7 @@ namespace kurvo {
 namespace {
 
 constexpr std::size_t kBufferLimit = 64 * 1024;
-constexpr int kNameAttempts = 100;
+constexpr unsigned kNameAttempts = 100;
 
 // Follows a symbolic link, so that the link stays and its file is replaced.
 std::string resolved_target(const std::string& path)
@@ -33,13 +34,34 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(resolved_target(
     struct stat info {};
     const bool exists = ::stat(target_.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) fail(errno);
+        open_in_place();
         return;
     }
-    open_temporary();
+    // The rename below would replace a file whatever its permissions; a file
+    // the operator protected is refused as a direct create would refuse it,
+    // and left untouched.
+    if (exists) {
+        const int probe = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (probe < 0) {
+            fail(errno);
+            return;
+        }
+        ::close(probe);
+    }
+    const int refused = open_temporary();
+    if (exists && (refused == EACCES || refused == EPERM)) {
+        // The folder takes no new file, but the file itself may be written.
+        // Written in place, the old content is gone from the first byte on:
+        // a failure halfway (a full disk) leaves the file cut short.
+        open_in_place();
+        return;
+    }
+    if (refused != 0) {
+        fail(refused);
+        return;
+    }
     // The replacement keeps the permissions the old file had.
-    if (ok() && exists && ::fchmod(fd_, info.st_mode & 07777) != 0) fail(errno);
+    if (exists && ::fchmod(fd_, info.st_mode & 07777) != 0) fail(errno);
 }
 
 ReplacingFile::~ReplacingFile()
@@ -48,25 +70,30 @@ ReplacingFile::~ReplacingFile()
     if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void ReplacingFile::open_temporary()
+void ReplacingFile::open_in_place()
 {
-    const std::filesystem::path target(target_);
-    // Built piecewise: GCC 12 misreports "." + std::string at -O2 (-Wrestrict).
-    std::string stem = ".";
-    stem += target.filename().string();
-    stem += ".kurvo-";
-    stem += std::to_string(::getpid());
-    stem += '-';
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string name = (target.parent_path() / (stem + std::to_string(attempt))).string();
-        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) fail(errno);
+}
+
+int ReplacingFile::open_temporary()
+{
+    // Short and of fixed length, so that a target name near the file
+    // system's limit still leaves room for it.
+    const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
+    for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".kurvo-%08x.tmp",
+                      (static_cast<unsigned>(::getpid()) << 8 | attempt) & 0xFFFFFFFFu);
+        const std::string path = (folder / name).string();
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
-            temporary_ = name;
-            return;
+            temporary_ = path;
+            return 0;
         }
-        if (errno != EEXIST) break;
+        if (errno != EEXIST) return errno;
     }
-    fail(errno);
+    return EEXIST;
 }
 
 void ReplacingFile::write(std::string_view bytes)

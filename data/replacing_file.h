@@ -8,8 +8,10 @@ namespace kurvo {
 // Writes a file so that an existing file of that name is replaced only by a
 // complete new one: the bytes go to a temporary file in the same folder,
 // which is renamed over the target when everything was written. A target
-// that exists but is not a regular file (a device, a pipe) is written
-// directly, since renaming over it would replace the device itself.
+// that may not be written is refused and left as it is. A target that exists
+// but is not a regular file (a device, a pipe) is written directly, since
+// renaming over it would replace the device itself; so is a writable file in
+// a folder that refuses the temporary file.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& path);
@@ -28,7 +30,9 @@ public:
     bool commit();
 
 private:
-    void open_temporary();
+    void open_in_place();
+    // 0, or the errno that refused the temporary file.
+    int open_temporary();
     void flush_buffer();
     void fail(int error);
 
