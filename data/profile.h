@@ -11,7 +11,8 @@
 namespace kurvo {
 
 // Value of key in section, or default_value when the file, the section or
-// the key is missing. The result holds at most buffer_size - 1 characters,
+// the key is missing. Blanks around the value and one pair of quotes around
+// it are dropped. The result holds at most buffer_size - 1 characters,
 // as a caller's buffer of buffer_size would.
 std::string get_private_profile_string(const std::string& section, const std::string& key,
                                        const std::string& default_value,

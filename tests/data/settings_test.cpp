@@ -119,6 +119,17 @@ TEST_F(Settings, HandEditedFileReadsAsItsLeadingNumbers)
               0u);
 }
 
+TEST_F(Settings, HandQuotedValuesReadWithoutTheirQuotes)
+{
+    fs::copy_file(fs::path(KURVO_FIXTURES) / "quoted_values_lose_their_quotes.ini",
+                  settings.file_path());
+    EXPECT_FLOAT_EQ(static_cast<float>(settings.read_ini_number("TimeInterval", 1)), 0.5f);
+    EXPECT_DOUBLE_EQ(settings.read_ini_number("SampleNumber", 0), 13);
+    EXPECT_DOUBLE_EQ(settings.read_ini_number("xDelta", 0.01), 0);  // quotes that do not match
+    EXPECT_FLOAT_EQ(static_cast<float>(settings.read_ini_number("yDelta", 0.01)), 0.03f);
+    EXPECT_EQ(settings.read_ini_text("TimeInterval", ""), ".5");
+}
+
 TEST_F(Settings, TextValuesEndAtAZeroAndAreCutTo254)
 {
     settings.write_ini_text("Operator", "山田 太郎");
