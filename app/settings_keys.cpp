@@ -72,9 +72,11 @@ void read_deltas_and_ext_channel(MeasurementState& state, const Settings& settin
     const double y = settings.read_ini_number("yDelta", 0.01);
     state.yDelta = fits_float(y) ? static_cast<float>(y) : 0.01f;
 
-    // On or off: any nonzero value switches the extra channels on.
+    // Kept as the integer it is: only 1 switches the extra channels on, any
+    // other value (a hand-edited 7 or -1) leaves them off.
     const double ext = std::round(settings.read_ini_number("WithExtChannel", 0));
-    state.WithExtChannel = ext != 0.0 ? int16_t{1} : int16_t{0};
+    state.WithExtChannel =
+        std::isnan(ext) ? int16_t{0} : static_cast<int16_t>(std::clamp(ext, -32768.0, 32767.0));
 }
 
 void write_settings_keys(const MeasurementState& state, const Settings& settings)

@@ -158,7 +158,12 @@ TEST_F(WindowLifecycle, StoredValuesAreReadClampedOrRefused)
         {"xDelta", "1e999", 0.01},
         {"xDelta", "0", 0},
         {"yDelta", "-3", -3},
-        {"WithExtChannel", "7", 1},
+        {"WithExtChannel", "7", 7},        // kept as it is: only 1 means on
+        {"WithExtChannel", "-1", -1},
+        {"WithExtChannel", "1", 1},
+        {"WithExtChannel", "0.6", 1},
+        {"WithExtChannel", "99999", 32767},
+        {"WithExtChannel", "-1e9", -32768},
         {"WithExtChannel", "0", 0},
     };
     for (const StoredValue& c : cases) {
@@ -167,6 +172,29 @@ TEST_F(WindowLifecycle, StoredValuesAreReadClampedOrRefused)
         MainWindow w{driver, settings, clock, ui.ports()};
         startup(w);
         EXPECT_NEAR(field_of(w, c.key), c.expected, 1e-4);
+    }
+}
+
+TEST_F(WindowLifecycle, AStoredExtraChannelValueOtherThanOneLeavesThemOff)
+{
+    const std::pair<const char*, const char*> cases[] = {{"7", " 7"}, {"-1", "-1"}};
+    for (const auto& [stored, written] : cases) {
+        SCOPED_TRACE(stored);
+        write_settings_file(std::string("[kurvo]\nWithExtChannel=") + stored + "\n");
+        MainWindow w{driver, settings, clock, ui.ports()};
+        startup(w);
+        w.state.TriggerEvent = kFalse;
+        w.state.record_tick_count = 1;
+        start_run(w);
+        EXPECT_EQ(w.state.channel_text, "AD #0,#1- DA #0");
+        const int reads = driver.input_reads;
+        acquisition_tick(w);
+        EXPECT_EQ(driver.input_reads - reads, 2);  // X and Y only
+        EXPECT_EQ(w.state.sample_count, 1);
+        stop_run(w);
+        shutdown(w);
+        EXPECT_NE(settings_file().find(std::string("WithExtChannel=") + written + "\n"),
+                  std::string::npos);
     }
 }
 
