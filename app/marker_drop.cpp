@@ -54,6 +54,10 @@ void set_begin(MainWindow& window, int16_t code)
 
 }  // namespace
 
+// Volts beyond the output range of any board: the driver converts them to
+// its lowest and highest output codes.
+constexpr float kFarVolts = 1.0e6f;
+
 void drop_marker_on_plot(MainWindow& window, Control dragged, double x)
 {
     if (!is_marker(dragged)) return;
@@ -61,9 +65,11 @@ void drop_marker_on_plot(MainWindow& window, Control dragged, double x)
     const double xi = std::round(x);
     const double code = std::round((xi - s.view.origin_x) / view_scale_x(s) + s.zero_code);
     // Far out at a strong shrink the drop point stands for a code the board
-    // cannot take. Holding it at the end of the range would silently send the
-    // cell the board's extreme potential, so the drop is refused instead.
-    if (!(code >= -32768.0 && code <= 32767.0)) {
+    // cannot output. Holding it at the end of the range would silently send
+    // the cell the board's extreme potential, so the drop is refused instead.
+    const double lowest = window.driver.ConvertAnalogueBinary(0, -kFarVolts);
+    const double highest = window.driver.ConvertAnalogueBinary(0, kFarVolts);
+    if (!(code >= -32768.0 && code <= 32767.0 && code >= lowest && code <= highest)) {
         tell(window, "その位置には設定できません。");
         return;
     }

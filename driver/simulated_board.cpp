@@ -42,6 +42,13 @@ int64_t floor_div(int64_t value, int64_t divisor)
     return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
 }
 
+// A sweep register holds only what the converter can output, so that what
+// is read back is what the board puts out.
+int16_t output_code(const Converter& converter, int16_t code)
+{
+    return std::clamp<int16_t>(code, 0, converter.highest_code());
+}
+
 // -most .. +most codes, a function of channel and tick alone.
 int noise_of(int16_t channel, int64_t tick, int most)
 {
@@ -281,27 +288,27 @@ int16_t SimulatedBoard::GetAnalogueSweepDir(int16_t g)
 
 int16_t SimulatedBoard::SetAnalogueSweepRest(int16_t g, int16_t code)
 {
-    return set_setting(g, &SweepSettings::rest, code);
+    return set_setting(g, &SweepSettings::rest, output_code(setup_.converter, code));
 }
 
 int16_t SimulatedBoard::SetAnalogueSweepBegin(int16_t g, int16_t code)
 {
-    return set_setting(g, &SweepSettings::begin, code);
+    return set_setting(g, &SweepSettings::begin, output_code(setup_.converter, code));
 }
 
 int16_t SimulatedBoard::SetAnalogueSweepEnd(int16_t g, int16_t code)
 {
-    return set_setting(g, &SweepSettings::end, code);
+    return set_setting(g, &SweepSettings::end, output_code(setup_.converter, code));
 }
 
 int16_t SimulatedBoard::SetAnalogueSweepLow(int16_t g, int16_t code)
 {
-    return set_setting(g, &SweepSettings::low, code);
+    return set_setting(g, &SweepSettings::low, output_code(setup_.converter, code));
 }
 
 int16_t SimulatedBoard::SetAnalogueSweepHigh(int16_t g, int16_t code)
 {
-    return set_setting(g, &SweepSettings::high, code);
+    return set_setting(g, &SweepSettings::high, output_code(setup_.converter, code));
 }
 
 int16_t SimulatedBoard::SetAnalogueSweepRate(int16_t g, uint16_t rate_code)

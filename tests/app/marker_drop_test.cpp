@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/run_control.h"
+#include "app/window_lifecycle.h"
 #include "app/zoom.h"
+#include "driver/simulated_board.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace kurvo {
@@ -166,6 +168,55 @@ TEST_F(MarkerDrop, CodesOutsideThe16BitRangeAreRefusedWithAMessage)
         EXPECT_EQ(ui.messages[0].title, "KURVO");
         EXPECT_EQ(ui.messages[0].buttons, Buttons::Ok);
         EXPECT_EQ(ui.messages[0].icon, Icon::None);
+    }
+}
+
+// The simulated board's converter outputs the codes 0 .. 4095 only.
+class MarkerDropOnTheBoard : public ::testing::Test {
+protected:
+    MarkerDropOnTheBoard()
+    {
+        ui.client = {960, 720};
+        startup(window);
+    }
+
+    // Where on the plot a code lies.
+    double x_of(int code) const
+    {
+        const MeasurementState& s = window.state;
+        return s.view.origin_x + (code - s.zero_code) * view_scale_x(s);
+    }
+
+    testing::TempDir dir;
+    testing::ManualClock clock;
+    SimulatedBoard board{clock, dir.path()};
+    Settings settings{"kurvo", dir.path()};
+    testing::FakeWindow ui;
+    MainWindow window{board, settings, clock, ui.ports()};
+};
+
+TEST_F(MarkerDropOnTheBoard, CodesTheBoardCannotOutputAreRefusedWithAMessage)
+{
+    ASSERT_DOUBLE_EQ(view_scale_x(window.state), 1.0 / 8);  // every code of 8 is reachable
+    const struct {
+        int code;
+        bool accepted;
+    } cases[] = {{4088, true}, {4096, false}, {0, true}, {-8, false}, {2048, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const int16_t before = board.GetAnalogueSweepHigh(0);
+        ui.messages.clear();
+        drop_marker_on_plot(window, Control::ImageHigh, x_of(c.code));
+        if (c.accepted) {
+            EXPECT_EQ(board.GetAnalogueSweepHigh(0), c.code);
+            EXPECT_EQ(window.state.high_code, c.code);
+            EXPECT_TRUE(ui.messages.empty());
+            continue;
+        }
+        EXPECT_EQ(board.GetAnalogueSweepHigh(0), before);
+        EXPECT_EQ(window.state.high_code, before);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "その位置には設定できません。");
     }
 }
 

@@ -154,6 +154,53 @@ TEST_F(SimulatedBoardTest, SettingsChangedMidSweepApplyFromThenOn)
     EXPECT_EQ(board.GetAnalogueSweepCurrentTimes(0), 1);
 }
 
+TEST_F(SimulatedBoardTest, SweepPotentialsHoldOnlyCodesTheConverterCanOutput)
+{
+    struct Setting {
+        int16_t (SimulatedBoard::*set)(int16_t, int16_t);
+        int16_t (SimulatedBoard::*get)(int16_t);
+    };
+    const Setting settings[] = {
+        {&SimulatedBoard::SetAnalogueSweepRest, &SimulatedBoard::GetAnalogueSweepRest},
+        {&SimulatedBoard::SetAnalogueSweepBegin, &SimulatedBoard::GetAnalogueSweepBegin},
+        {&SimulatedBoard::SetAnalogueSweepLow, &SimulatedBoard::GetAnalogueSweepLow},
+        {&SimulatedBoard::SetAnalogueSweepHigh, &SimulatedBoard::GetAnalogueSweepHigh},
+    };
+    const struct {
+        int16_t set, read_back;
+    } codes[] = {{5000, 4095}, {4096, 4095}, {4095, 4095}, {2048, 2048}, {0, 0},
+                 {-1, 0},      {32767, 4095}, {-32768, 0}};
+    for (const Setting& setting : settings) {
+        for (const auto& c : codes) {
+            SCOPED_TRACE(c.set);
+            EXPECT_EQ((board.*setting.set)(0, c.set), 0);
+            EXPECT_EQ((board.*setting.get)(0), c.read_back);
+        }
+    }
+}
+
+TEST_F(SimulatedBoardTest, WhatIsReadBackIsWhatIsOutput)
+{
+    // The standby potential is output while the sweep is held.
+    board.SetAnalogueSweepRest(0, 5000);
+    board.PauseAnalogueSweep(0, 1);
+    board.StartAnalogueSweep(0);
+    clock.advance(milliseconds(100));
+    EXPECT_NEAR(board.GetAnalogue(0), board.GetAnalogueSweepRest(0), 1);
+    EXPECT_FLOAT_EQ(board.ConvertAnalogueFloat(0, board.GetAnalogueSweepRest(0)),
+                    board.ConvertAnalogueFloat(0, 4095));
+    board.StopAnalogueSweep(0);
+
+    // An end beyond the top code is reached at the top code: one cycle of
+    // 20 s and 25 s from 0 V up to 5 V, not 36 s towards a code it never gets to.
+    board.SetAnalogueSweepEnd(0, 5000);
+    board.SetAnalogueSweepTimes(0, 1);
+    board.StartAnalogueSweep(0);
+    clock.advance(milliseconds(46000));
+    EXPECT_EQ(board.IsActiveAnalogueSweep(0), 0);
+    EXPECT_NEAR(board.GetAnalogue(0), 4095, 1);
+}
+
 TEST_F(SimulatedBoardTest, OnlyGeneratorZeroExists)
 {
     EXPECT_EQ(board.SetAnalogueSweepHigh(1, 3000), -1);
