@@ -116,9 +116,12 @@ std::string number_section(double value, const Pattern& p)
         integer.insert(0, p.min_integer_digits - integer.size(), '0');
     while (fraction.size() > p.min_decimals && fraction.back() == '0') fraction.pop_back();
 
-    const bool shows_zero = integer.find_first_not_of('0') == std::string::npos &&
-                            fraction.find_first_not_of('0') == std::string::npos;
-    std::string out = value < 0 && !shows_zero ? "-" : "";
+    // A negative value keeps its minus sign also when it rounds to zero
+    // (-0.0004 V reads -0.000 V): the read-out then tells that the potential
+    // lies just below zero. Nothing reads these texts back. A pattern that
+    // shows no digit at all ("####" of -0.4) shows no sign either.
+    const bool shows_digits = !integer.empty() || !fraction.empty();
+    std::string out = value < 0 && shows_digits ? "-" : "";
     out += integer;
     if (!fraction.empty()) {
         out += '.';

@@ -33,7 +33,11 @@ std::string plain_digits(double value, int significant)
     if (value == 0) return "0";  // -0.0 as well
 
     // Rounds the exact binary value to the wanted number of significant
-    // digits: "-d.ddddddde+XX".
+    // digits: "-d.ddddddde+XX". An exact tie goes to the even digit, as in
+    // the standard conversions: the board's codes are exact binary fractions
+    // of a volt, so ties at the seventh digit are common in a data file
+    // (code 48 of a 12-bit board is -4.8828125 V), and rounding them all
+    // away from zero would move every one of them outward.
     std::array<char, 64> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::scientific, significant - 1);

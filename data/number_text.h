@@ -12,6 +12,7 @@ namespace kurvo {
 // before other values; at most 7 (float) or 15 (double) significant digits,
 // trailing zeros and point dropped, no zero before the point below 1, and the
 // exponent form (2.441406E-04) for very small and very large magnitudes.
+// An exact tie goes to the even digit (-4.8828125 gives -4.882812).
 std::string plain_number(float value);
 std::string plain_number(double value);
 
@@ -23,7 +24,8 @@ std::string number_text(long value);
 // Display patterns such as "#0.000 V", "#0.0%", "##0%", "####", "#0",
 // " #0.000": "0" a digit always shown, "#" a digit shown when significant,
 // "%" multiplies by 100 and prints itself, anything else is literal.
-// Rounds half away from zero to the shown number of decimals.
+// Rounds half away from zero to the shown number of decimals; a negative
+// value that rounds to zero keeps its minus sign ("-0.000 V").
 std::string format_number(double value, std::string_view pattern);
 
 // The decimal number at the start of a text: blanks skipped, optional sign,

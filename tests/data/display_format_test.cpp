@@ -71,15 +71,16 @@ TEST(DisplayFormat, RoundsHalfAwayFromZero)
     }
 }
 
-TEST(DisplayFormat, ValueRoundingToZeroShowsNoMinus)
+TEST(DisplayFormat, NegativeValuesRoundingToZeroKeepTheirMinus)
 {
     const FormatCase cases[] = {
-        {-0.0004, "#0.000 V", "0.000 V"},
-        {-0.0, "#0.000 V", "0.000 V"},
-        {-0.4, "#0", "0"},
-        {-0.4, "####", ""},
-        {-0.0004, "##0%", "0%"},
-        {-0.00004, " #0.000", " 0.000"},
+        {-0.0004, "#0.000 V", "-0.000 V"},
+        {-0.0, "#0.000 V", "0.000 V"},             // negative zero is not negative
+        {0.0004, "#0.000 V", "0.000 V"},
+        {-0.4, "#0", "-0"},
+        {-0.4, "####", ""},                        // no digit shown, no sign
+        {-0.0004, "##0%", "-0%"},
+        {-0.00004, " #0.000", " -0.000"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " of " + std::to_string(c.value));

@@ -96,6 +96,31 @@ TEST(NumberText, DoubleValuesKeepFifteenSignificantDigits)
     }
 }
 
+TEST(NumberText, ExactTiesGoToTheEvenDigit)
+{
+    const FloatCase floats[] = {
+        {-4.8828125f, "-4.882812"},       // code 48 of the 12-bit board
+        {1.0078125f, "1.007812"},
+        {1.0234375f, "1.023438"},
+        {0.48828125f, ".4882812"},
+        {-0.0048828125f, "-.004882812"},
+        {1.0234374f, "1.023437"},         // just below the tie: no tie
+    };
+    for (const FloatCase& c : floats) {
+        SCOPED_TRACE(c.plain);
+        EXPECT_EQ(plain_number(c.value), c.plain);
+    }
+    const DoubleCase doubles[] = {
+        {123456789012344.5, "123456789012344"},
+        {123456789012345.5, "123456789012346"},
+        {-123456789012344.5, "-123456789012344"},
+    };
+    for (const DoubleCase& c : doubles) {
+        SCOPED_TRACE(c.plain);
+        EXPECT_EQ(plain_number(c.value), c.plain);
+    }
+}
+
 TEST(NumberText, IntegersHaveNoPointAndAWholeRange)
 {
     EXPECT_EQ(number_text(13L), " 13");
