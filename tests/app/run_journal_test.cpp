@@ -52,6 +52,7 @@ struct Program {
         for (int i = 0; window.state.sweep_running != 0 && i < 70 * 20; ++i) {
             clock.advance(50ms);
             acquisition_tick(window);
+            ui.run_posted();
         }
     }
 

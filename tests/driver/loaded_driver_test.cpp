@@ -48,6 +48,7 @@ Recording record_a_sweep(AnalogDriver& driver, testing::ManualClock& clock,
     for (int ticks = 0; window.state.sweep_running != 0 && ticks < 70 * 20; ++ticks) {
         clock.advance(50ms);
         acquisition_tick(window);
+        ui.run_posted();
     }
     EXPECT_EQ(window.state.sweep_running, 0) << "the sweep did not end by itself";
 

@@ -7,9 +7,12 @@
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -149,6 +152,14 @@ TEST_F(KurvoWindowTest, ToolbarStartKeepsTheTraceGrowingOnTheCanvas)
 
 TEST_F(KurvoWindowTest, AMarkerLetGoOverAnotherControlChangesNothing)
 {
+    // A drop that sets a potential opens the sweep dialog; the operator
+    // closes it unchanged.
+    QTimer close_dialogs;
+    QObject::connect(&close_dialogs, &QTimer::timeout, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && !qobject_cast<QMessageBox*>(dialog)) dialog->reject();
+    });
+    close_dialogs.start(5);
     window.show();
     QApplication::processEvents();
     window.action(Control::IDM_CONTROLCONTINUE)->trigger();  // shows the sweep pad
@@ -177,7 +188,9 @@ TEST_F(KurvoWindowTest, AMarkerLetGoOverAnotherControlChangesNothing)
     // layout made during a run hides the markers).
     window.action(Control::IDM_CONTROLPAUSE)->trigger();
     const QPoint open_plot = window.canvas()->rect().center() + QPoint(37, 0);
-    ASSERT_EQ(window.canvas()->childAt(open_plot), nullptr);
+    // Nothing there takes drops of its own: the drop goes on to the plot.
+    QWidget* over_plot = window.canvas()->childAt(open_plot);
+    ASSERT_TRUE(over_plot == nullptr || !over_plot->acceptDrops());
     const int expected = static_cast<int>(std::lround(
         std::round(open_plot.x() - s.view.origin_x) / view_scale_x(s) + s.zero_code));
     drop_marker_at(Control::ImageHigh, window.canvas()->mapTo(&window, open_plot));
