@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -171,13 +172,20 @@ TEST_F(MarkerDrop, CodesOutsideThe16BitRangeAreRefusedWithAMessage)
     }
 }
 
-// The simulated board's converter outputs the codes 0 .. 4095 only.
-class MarkerDropOnTheBoard : public ::testing::Test {
-protected:
-    MarkerDropOnTheBoard()
+// The main window on a simulated board whose converter has the given
+// resolution: it outputs the codes 0 .. 2^bits - 1 only.
+struct WindowOnABoard {
+    explicit WindowOnABoard(int resolution) : bits(resolution)
     {
         ui.client = {960, 720};
         startup(window);
+    }
+
+    // The board's folder, its INI naming the resolution before the board reads it.
+    const std::filesystem::path& board_folder() const
+    {
+        std::ofstream(dir.path() / "analog.ini") << "[Board]\nResolution=" << bits << "\n";
+        return dir.path();
     }
 
     // Where on the plot a code lies.
@@ -187,36 +195,43 @@ protected:
         return s.view.origin_x + (code - s.zero_code) * view_scale_x(s);
     }
 
+    int bits;
     testing::TempDir dir;
     testing::ManualClock clock;
-    SimulatedBoard board{clock, dir.path()};
+    SimulatedBoard board{clock, board_folder()};
     Settings settings{"kurvo", dir.path()};
     testing::FakeWindow ui;
     MainWindow window{board, settings, clock, ui.ports()};
 };
 
-TEST_F(MarkerDropOnTheBoard, CodesTheBoardCannotOutputAreRefusedWithAMessage)
+TEST(MarkerDropOnTheBoard, CodesTheBoardCannotOutputAreRefusedWithAMessage)
 {
-    ASSERT_DOUBLE_EQ(view_scale_x(window.state), 1.0 / 8);  // every code of 8 is reachable
-    const struct {
-        int code;
-        bool accepted;
-    } cases[] = {{4088, true}, {4096, false}, {0, true}, {-8, false}, {2048, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        const int16_t before = board.GetAnalogueSweepHigh(0);
-        ui.messages.clear();
-        drop_marker_on_plot(window, Control::ImageHigh, x_of(c.code));
-        if (c.accepted) {
-            EXPECT_EQ(board.GetAnalogueSweepHigh(0), c.code);
-            EXPECT_EQ(window.state.high_code, c.code);
-            EXPECT_TRUE(ui.messages.empty());
-            continue;
+    for (int bits : {12, 14}) {
+        SCOPED_TRACE(bits);
+        WindowOnABoard w(bits);
+        const int extent = w.board.GetAnalogueExtent(0);
+        ASSERT_EQ(extent, 1 << bits);
+        ASSERT_DOUBLE_EQ(view_scale_x(w.window.state), 1.0 / 8);  // every 8th code is reachable
+        const struct {
+            int code;
+            bool accepted;
+        } cases[] = {{extent - 8, true}, {extent, false}, {0, true}, {-8, false}, {extent / 2, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.code);
+            const int16_t before = w.board.GetAnalogueSweepHigh(0);
+            w.ui.messages.clear();
+            drop_marker_on_plot(w.window, Control::ImageHigh, w.x_of(c.code));
+            if (c.accepted) {
+                EXPECT_EQ(w.board.GetAnalogueSweepHigh(0), c.code);
+                EXPECT_EQ(w.window.state.high_code, c.code);
+                EXPECT_TRUE(w.ui.messages.empty());
+                continue;
+            }
+            EXPECT_EQ(w.board.GetAnalogueSweepHigh(0), before);
+            EXPECT_EQ(w.window.state.high_code, before);
+            ASSERT_EQ(w.ui.messages.size(), 1u);
+            EXPECT_EQ(w.ui.messages[0].text, "その位置には設定できません。");
         }
-        EXPECT_EQ(board.GetAnalogueSweepHigh(0), before);
-        EXPECT_EQ(window.state.high_code, before);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text, "その位置には設定できません。");
     }
 }
 

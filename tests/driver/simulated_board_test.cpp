@@ -177,6 +177,14 @@ TEST_F(SimulatedBoardTest, SweepPotentialsHoldOnlyCodesTheConverterCanOutput)
             EXPECT_EQ((board.*setting.get)(0), c.read_back);
         }
     }
+
+    // A finer converter holds more.
+    write_ini("[Board]\nResolution=14\n");
+    SimulatedBoard fine(clock, folder.path());
+    EXPECT_EQ(fine.SetAnalogueSweepHigh(0, 5000), 0);
+    EXPECT_EQ(fine.GetAnalogueSweepHigh(0), 5000);
+    EXPECT_EQ(fine.SetAnalogueSweepHigh(0, 20000), 0);
+    EXPECT_EQ(fine.GetAnalogueSweepHigh(0), 16383);
 }
 
 TEST_F(SimulatedBoardTest, WhatIsReadBackIsWhatIsOutput)
