@@ -9,6 +9,10 @@
 namespace kurvo {
 namespace {
 
+// Volts beyond the output range of any board: the driver converts them to
+// its lowest and highest output codes.
+constexpr float kFarVolts = 1.0e6f;
+
 void tell(MainWindow& window, const std::string& text)
 {
     window.ui.messages.message_box(text, window.document.app_title, Buttons::Ok, Icon::None);
@@ -53,10 +57,6 @@ void set_begin(MainWindow& window, int16_t code)
 }
 
 }  // namespace
-
-// Volts beyond the output range of any board: the driver converts them to
-// its lowest and highest output codes.
-constexpr float kFarVolts = 1.0e6f;
 
 void drop_marker_on_plot(MainWindow& window, Control dragged, double x)
 {
