@@ -3,8 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include "data/number_text.h"
+#include "driver/driver_choice.h"
+#include "driver/loaded_driver.h"
 
 namespace kurvo {
 namespace {
@@ -38,6 +41,25 @@ bool whole_within(const std::string& text, int lowest, int highest, int& value)
     return true;
 }
 
+std::string without_blanks_around(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Why the library cannot serve as the board's driver, or empty when it can.
+// Loading it is the only sure test; it is let go again at once.
+std::string unusable(const std::string& library)
+{
+    if (library.find_first_of("\r\n") != std::string::npos)
+        return "ドライバのライブラリのパスに改行は使えません。";
+    const auto loaded = LoadedDriver::load(library);
+    if (const auto* why = std::get_if<std::string>(&loaded))
+        return *why + "\n別のライブラリを選ぶか、欄を空にして模擬ボードを使ってください。";
+    return {};
+}
+
 }  // namespace
 
 BoardSetupDialog::BoardSetupDialog(std::filesystem::path ini_file, bool board_open)
@@ -55,6 +77,12 @@ BoardSetupDialog::BoardSetupDialog(std::filesystem::path ini_file, bool board_op
         if (cells_[i].key == stored_.cell.key) stored_cell = static_cast<int>(i);
     }
     choose_cell(stored_cell);
+    form.library_text = stored_driver_library(ini_file_).string();
+    form.library_note =
+        "空欄のときは内蔵の模擬ボードで動作します。ライブラリの変更は次に起動したときから有効になります。";
+    if (const std::string forced = driver_library_from_environment(); !forced.empty())
+        form.library_note += "\n環境変数 KURVO_DRIVER が設定されているため、起動時にはこの欄に関わらず " +
+                             forced + " が読み込まれます。";
     if (board_open) form.note = "変更は次に起動したときから有効になります。";
 }
 
@@ -70,6 +98,18 @@ void BoardSetupDialog::choose_cell(int index)
         form.parameter_labels.push_back(p.label + " [" + p.unit + "]:");
         form.parameter_texts.push_back(plain(p.value));
     }
+}
+
+std::string BoardSetupDialog::library_folder() const
+{
+    const std::string library = without_blanks_around(form.library_text);
+    if (library.empty()) return {};
+    return std::filesystem::path(library).parent_path().string();
+}
+
+void BoardSetupDialog::choose_library(const std::string& path)
+{
+    if (!path.empty()) form.library_text = path;
 }
 
 void BoardSetupDialog::ok()
@@ -100,7 +140,14 @@ void BoardSetupDialog::ok()
         }
         p.value = value;
     }
-    if (!write_board_setup(ini_file_, setup)) {
+    std::filesystem::path library = without_blanks_around(form.library_text);
+    if (!library.empty()) {
+        if (message = unusable(library.string()); !message.empty()) return;
+        // The next start may be in another working folder.
+        std::error_code ignored;
+        library = std::filesystem::absolute(library, ignored);
+    }
+    if (!write_board_setup(ini_file_, setup) || !store_driver_library(ini_file_, library)) {
         message = "ボードの設定ファイル " + ini_file_.string() + " に書き込めません。";
         return;
     }

@@ -21,14 +21,19 @@ struct BoardSetupForm {
     int cell = 0;
     std::vector<std::string> parameter_labels;  // "抵抗 [kΩ]:"
     std::vector<std::string> parameter_texts;
-    std::string note;  // says when the changes take effect
+    std::string library_text;  // driver library to load; empty: this simulated board
+    std::string library_note;  // when a new library is used, and what overrides it
+    std::string note;          // says when the changes take effect
 };
 
 // The setup dialog of the simulated board: converter resolution and range,
-// tick, noise, and the cell with its values, stored in the board's INI file.
+// tick, noise, the cell with its values, and the driver library to load in
+// place of this board, stored in the board's INI file.
 class BoardSetupDialog {
 public:
     static constexpr const char* kCaption = "AD/DA ボードの設定";
+    static constexpr const char* kLibraryCaption = "ドライバのライブラリ";
+    static constexpr const char* kLibraryFilter = "共有ライブラリ (*.so)";
 
     // board_open: the program already runs on the board, so changes wait
     // for its next start.
@@ -45,7 +50,14 @@ public:
     // Another cell chosen: its values from the file when it is the stored
     // cell, else its defaults.
     void choose_cell(int index);
-    // Checks every entry; stores them and closes, or sets message and stays.
+    // Where the file dialog for the library opens: the folder of the one in
+    // the field, or empty for the file dialog's own choice.
+    std::string library_folder() const;
+    // A library picked in the file dialog; an empty path (cancelled) keeps
+    // the field as it is.
+    void choose_library(const std::string& path);
+    // Checks every entry, a library by loading it; stores them and closes,
+    // or sets message and stays.
     void ok();
     void cancel() { closed_ = true; }
 

@@ -9,12 +9,37 @@
 
 namespace kurvo {
 
+namespace {
+
+constexpr const char* kSection = "Driver";
+constexpr const char* kLibraryKey = "Library";
+// Long enough for any path the system can open.
+constexpr std::size_t kPathBuffer = 4096;
+
+}  // namespace
+
+std::string driver_library_from_environment()
+{
+    const char* library = std::getenv("KURVO_DRIVER");
+    return library != nullptr ? library : "";
+}
+
+std::filesystem::path stored_driver_library(const std::filesystem::path& ini_file)
+{
+    return get_private_profile_string(kSection, kLibraryKey, "", kPathBuffer, ini_file);
+}
+
+bool store_driver_library(const std::filesystem::path& ini_file,
+                          const std::filesystem::path& library)
+{
+    return write_private_profile_string(kSection, kLibraryKey, library.string(), ini_file);
+}
+
 std::filesystem::path chosen_driver_library(const std::filesystem::path& config_folder)
 {
-    if (const char* library = std::getenv("KURVO_DRIVER"); library != nullptr && *library != '\0')
+    if (std::string library = driver_library_from_environment(); !library.empty())
         return library;
-    return get_private_profile_string("Driver", "Library", "", 4096,
-                                      config_folder / "analog.ini");
+    return stored_driver_library(config_folder / "analog.ini");
 }
 
 DriverChoice open_board_driver(const Clock& clock, const std::filesystem::path& config_folder)

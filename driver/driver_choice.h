@@ -9,9 +9,18 @@
 
 namespace kurvo {
 
-// The board driver library to load: $KURVO_DRIVER when set, else the
-// "Library" key of section [Driver] in the board's analog.ini. Empty means
-// the built-in simulated board.
+// $KURVO_DRIVER, empty when it is not set.
+std::string driver_library_from_environment();
+
+// The "Library" key of section [Driver] in a board INI file: the driver
+// library chosen in the board's setup dialog. Empty means the built-in
+// simulated board.
+std::filesystem::path stored_driver_library(const std::filesystem::path& ini_file);
+bool store_driver_library(const std::filesystem::path& ini_file,
+                          const std::filesystem::path& library);
+
+// The board driver library to load: $KURVO_DRIVER when set, else the one
+// stored in the board's analog.ini in config_folder.
 std::filesystem::path chosen_driver_library(const std::filesystem::path& config_folder);
 
 struct DriverChoice {

@@ -2,8 +2,10 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,6 +59,23 @@ BoardSetupWindow::BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner)
         show_cell_parameters();
     });
 
+    library_ = new QLineEdit(q(form.library_text));
+    library_->setMinimumWidth(260);
+    browse_ = new QPushButton("参照(&B)...");
+    connect(browse_, &QPushButton::clicked, this, [this] { press_browse(); });
+    auto* driver_box = new QGroupBox("ドライバ");
+    auto* driver_rows = new QVBoxLayout(driver_box);
+    auto* library_row = new QHBoxLayout;
+    auto* library_label = new QLabel("ライブラリ(&L):");
+    library_label->setBuddy(library_);
+    library_row->addWidget(library_label);
+    library_row->addWidget(library_, 1);
+    library_row->addWidget(browse_);
+    driver_rows->addLayout(library_row);
+    auto* library_note = new QLabel(q(form.library_note));
+    library_note->setWordWrap(true);
+    driver_rows->addWidget(library_note);
+
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
@@ -67,9 +86,10 @@ BoardSetupWindow::BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(converter);
     layout->addWidget(cell_box);
+    layout->addWidget(driver_box);
     if (!form.note.empty()) layout->addWidget(new QLabel(q(form.note)));
     layout->addWidget(buttons);
-    setMinimumWidth(360);
+    setMinimumWidth(460);
 }
 
 void BoardSetupWindow::show_cell_parameters()
@@ -94,6 +114,23 @@ void BoardSetupWindow::copy_entries_to_form()
     form.cell = cell_->currentIndex();
     for (std::size_t i = 0; i < parameters_.size() && i < form.parameter_texts.size(); ++i)
         form.parameter_texts[i] = parameters_[i]->text().toStdString();
+    form.library_text = library_->text().toStdString();
+}
+
+void BoardSetupWindow::press_browse()
+{
+    copy_entries_to_form();
+    QFileDialog files(this);
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    files.setFileMode(QFileDialog::ExistingFile);
+    files.setWindowTitle(q(BoardSetupDialog::kLibraryCaption));
+    files.setNameFilter(q(BoardSetupDialog::kLibraryFilter));
+    if (const std::string folder = dialog_.library_folder(); !folder.empty())
+        files.setDirectory(q(folder));
+    const bool picked = files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty();
+    dialog_.choose_library(picked ? files.selectedFiles().first().toStdString() : std::string());
+    library_->setText(q(dialog_.form.library_text));
 }
 
 void BoardSetupWindow::press_ok()

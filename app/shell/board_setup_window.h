@@ -8,6 +8,7 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace kurvo {
 class BoardSetupDialog;
@@ -28,12 +29,15 @@ public:
     QLineEdit* noise() const { return noise_; }
     QComboBox* cell() const { return cell_; }
     const std::vector<QLineEdit*>& parameters() const { return parameters_; }
+    QLineEdit* library() const { return library_; }
+    QPushButton* browse() const { return browse_; }
 
     void done(int result) override;
 
 private:
     void show_cell_parameters();
     void copy_entries_to_form();
+    void press_browse();
     void press_ok();
 
     BoardSetupDialog& dialog_;
@@ -44,6 +48,8 @@ private:
     QComboBox* cell_;
     QFormLayout* cell_rows_;
     std::vector<QLineEdit*> parameters_;
+    QLineEdit* library_;
+    QPushButton* browse_;
 };
 
 }  // namespace kurvo::shell

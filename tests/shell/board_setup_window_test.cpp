@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +67,62 @@ TEST(BoardSetupWindow, RefusedEntriesKeepItOpenAndOkStoresTheEntries)
     EXPECT_EQ(value("Board", "RangeMillivolts"), "10000");
     EXPECT_EQ(value("Board", "Noise"), "3");
     EXPECT_EQ(value("Cell", "Resistance"), "22");
+}
+
+TEST(BoardSetupWindow, TheDriverLibraryIsTypedOrPickedCheckedOnOkAndStored)
+{
+    testing::TempDir dir;
+    const std::filesystem::path ini = dir.path() / "analog.ini";
+    const std::string bogus = (dir.path() / "libbogus.so").string();
+    testing::ModalAnswerer answerer;
+    BoardSetupDialog dialog(ini, true);
+    shell::BoardSetupWindow window(dialog, nullptr);
+    EXPECT_EQ(window.library()->text(), "");
+
+    // The file dialog is answered as an operator would: look at what it
+    // offers, then pick the example library.
+    QStringList offered_filters;
+    QString offered_title;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files || !files->isVisible()) return;
+        offered_filters = files->nameFilters();
+        offered_title = files->windowTitle();
+        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = files->findChild<QDialogButtonBox*>("buttonBox");
+        if (!name || !buttons) return;
+        QApplication::setActiveWindow(files);
+        name->setFocus();
+        QTest::keyClicks(name, KURVO_EXAMPLE_DRIVER);
+        buttons->button(QDialogButtonBox::Open)->click();
+        if (files->isVisible()) {
+            ADD_FAILURE() << "the file dialog did not take the example library";
+            files->reject();
+        }
+    });
+
+    QTimer::singleShot(0, &window, [&] {
+        QTest::keyClicks(window.library(), QString::fromStdString(bogus));
+        button_named(window, "OK")->click();
+        EXPECT_EQ(answerer.texts.size(), 1u);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.library()->text().toStdString(), bogus);
+
+        picker.start(5);
+        window.browse()->click();
+        picker.stop();
+        EXPECT_EQ(window.library()->text(), KURVO_EXAMPLE_DRIVER);
+        button_named(window, "OK")->click();
+    });
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    ASSERT_EQ(answerer.texts.size(), 1u);
+    EXPECT_EQ(answerer.texts[0], "アナログドライバ " + bogus +
+                                     " が見つかりません。\n別のライブラリを選ぶか、欄を空にして"
+                                     "模擬ボードを使ってください。");
+    EXPECT_EQ(offered_filters, QStringList{"共有ライブラリ (*.so)"});
+    EXPECT_EQ(offered_title, "ドライバのライブラリ");
+    EXPECT_EQ(get_private_profile_string("Driver", "Library", "", 4096, ini), KURVO_EXAMPLE_DRIVER);
 }
 
 TEST(BoardSetupWindow, EscapeCancelsAndStoresNothing)
