@@ -78,8 +78,9 @@ BoardSetupDialog::BoardSetupDialog(std::filesystem::path ini_file, bool board_op
     }
     choose_cell(stored_cell);
     form.library_text = stored_driver_library(ini_file_).string();
-    form.library_note =
-        "空欄のときは内蔵の模擬ボードで動作します。ライブラリの変更は次に起動したときから有効になります。";
+    // Once the board is open the dialog's own note says it for every entry.
+    form.library_note = "空欄のときは内蔵の模擬ボードで動作します。";
+    if (!board_open) form.library_note += "ライブラリの変更は次に起動したときから有効になります。";
     if (const std::string forced = driver_library_from_environment(); !forced.empty())
         form.library_note += "\n環境変数 KURVO_DRIVER が設定されているため、起動時にはこの欄に関わらず " +
                              forced + " が読み込まれます。";

@@ -48,9 +48,11 @@ std::variant<std::unique_ptr<LoadedDriver>, std::string> LoadedDriver::load(
     if (!std::filesystem::is_regular_file(library, error))
         return named(library) + " が見つかりません。";
 
-    // A path with a "/" is opened as it is, never searched for.
+    // A path with a "/" is opened as it is, never searched for. A library is
+    // never unmapped: what it or the libraries it brought in left behind
+    // (exit handlers, registrations in a toolkit) may outlive its closing.
     const std::filesystem::path absolute = std::filesystem::absolute(library, error);
-    void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr) {
         const char* why = dlerror();
         return named(library) + " を読み込めません（" + (why ? why : "不明な理由") + "）。";

@@ -62,6 +62,8 @@ BoardSetupWindow::BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner)
     library_ = new QLineEdit(q(form.library_text));
     library_->setMinimumWidth(260);
     browse_ = new QPushButton("参照(&B)...");
+    // Return always confirms the dialog; the browse button never takes it over.
+    browse_->setAutoDefault(false);
     connect(browse_, &QPushButton::clicked, this, [this] { press_browse(); });
     auto* driver_box = new QGroupBox("ドライバ");
     auto* driver_rows = new QVBoxLayout(driver_box);

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <memory>
 
+#include <QApplication>
+
+#include "app/shell/board_windows.h"
 #include "data/settings.h"
 #include "driver/clock.h"
 #include "driver/simulated_board.h"
@@ -30,15 +33,21 @@ private:
 };
 
 ExampleClock example_clock;
+kurvo::shell::ShellBoardWindows example_windows;
 std::unique_ptr<kurvo::SimulatedBoard> example_board;
 
 // The board is made on first use, so that a host can choose the time base
-// before the board takes its first reading of it.
+// before the board takes its first reading of it. Its setup dialog, about
+// box and help open in the host's widgets; a host without them gets -1 from
+// those calls, as from a board without windows.
 kurvo::SimulatedBoard& board()
 {
-    if (!example_board)
+    if (!example_board) {
         example_board =
             std::make_unique<kurvo::SimulatedBoard>(example_clock, kurvo::config_directory());
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+            example_board->set_windows(&example_windows);
+    }
     return *example_board;
 }
 

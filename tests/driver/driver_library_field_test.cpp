@@ -139,14 +139,17 @@ TEST_F(DriverLibraryField, TheFileDialogsPickFillsTheFieldAndACancelKeepsIt)
 
 TEST_F(DriverLibraryField, TheNoteSaysWhenTheChoiceTakesEffectAndWhatOverridesIt)
 {
-    const std::string always =
-        "空欄のときは内蔵の模擬ボードで動作します。ライブラリの変更は次に起動したときから有効になります。";
-    EXPECT_EQ(BoardSetupDialog(ini(), false).form.library_note, always);
+    // Before the board is open other entries apply at once, the library not.
+    EXPECT_EQ(BoardSetupDialog(ini(), false).form.library_note,
+              "空欄のときは内蔵の模擬ボードで動作します。ライブラリの変更は次に起動したときから有効になります。");
+    BoardSetupDialog open(ini(), true);
+    EXPECT_EQ(open.form.library_note, "空欄のときは内蔵の模擬ボードで動作します。");
+    EXPECT_EQ(open.form.note, "変更は次に起動したときから有効になります。");
 
     setenv("KURVO_DRIVER", "/opt/boards/libtrial.so", 1);
     EXPECT_EQ(BoardSetupDialog(ini(), true).form.library_note,
-              always + "\n環境変数 KURVO_DRIVER が設定されているため、起動時にはこの欄に関わらず "
-                       "/opt/boards/libtrial.so が読み込まれます。");
+              "空欄のときは内蔵の模擬ボードで動作します。\n環境変数 KURVO_DRIVER が設定されているため、"
+              "起動時にはこの欄に関わらず /opt/boards/libtrial.so が読み込まれます。");
     // The field still shows, and stores, the board's own choice.
     BoardSetupDialog dialog = confirmed_with("");
     EXPECT_TRUE(dialog.confirmed());
