@@ -12,7 +12,8 @@ using kurvo::SimulatedBoard;
 using kurvo::testing::ManualClock;
 using kurvo::testing::TempDir;
 
-// One default run (3 cycles, about 60 s) read as the program's 50 ms timer does.
+// One default run (3 cycles, about 60 s, on the default cell) read as the
+// program's 50 ms timer does.
 void BM_DefaultSweepReadEvery50ms(benchmark::State& state)
 {
     int64_t reads = 0;

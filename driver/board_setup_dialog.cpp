@@ -96,7 +96,8 @@ void BoardSetupDialog::choose_cell(int index)
     form.parameter_labels.clear();
     form.parameter_texts.clear();
     for (const CellParameter& p : shown.parameters) {
-        form.parameter_labels.push_back(p.label + " [" + p.unit + "]:");
+        form.parameter_labels.push_back(p.unit.empty() ? p.label + ":"
+                                                       : p.label + " [" + p.unit + "]:");
         form.parameter_texts.push_back(plain(p.value));
     }
 }
@@ -135,8 +136,8 @@ void BoardSetupDialog::ok()
         const double value =
             i < form.parameter_texts.size() ? leading_number(form.parameter_texts[i]) : p.value;
         if (!(value >= p.minimum && value <= p.maximum)) {
-            message = p.label + "は " + plain(p.minimum) + " から " + plain(p.maximum) + " " +
-                      p.unit + " までの値で入力してください。";
+            message = p.label + "は " + plain(p.minimum) + " から " + plain(p.maximum) +
+                      (p.unit.empty() ? "" : " " + p.unit) + " までの値で入力してください。";
             return;
         }
         p.value = value;

@@ -7,16 +7,18 @@ RcCell::RcCell(double resistance_ohm, double capacitance_f)
 {
 }
 
-double RcCell::step(double potential_v, double dt_s)
+double RcCell::advance(double start_v, double end_v, double dt_s)
 {
-    // Without a previous potential or elapsed time the slope is unknown;
-    // the capacitor then carries no current rather than an infinite one.
-    double charging = 0.0;
-    if (previous_v_ && dt_s > 0.0) {
-        charging = capacitance_f_ * (potential_v - *previous_v_) / dt_s;
-    }
-    previous_v_ = potential_v;
-    return potential_v / resistance_ohm_ + charging;
+    // Over a linear ramp the mean resistor current is that of the mean
+    // potential, and the capacitor carries C dV/dt throughout. Without
+    // elapsed time there is no slope to charge with.
+    const double charging = dt_s > 0.0 ? capacitance_f_ * (end_v - start_v) / dt_s : 0.0;
+    return 0.5 * (start_v + end_v) / resistance_ohm_ + charging;
+}
+
+std::complex<double> RcCell::admittance(double omega) const
+{
+    return {1.0 / resistance_ohm_, omega * capacitance_f_};
 }
 
 }  // namespace kurvo

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "driver/cell.h"
 
 namespace kurvo {
@@ -11,12 +9,12 @@ class RcCell final : public Cell {
 public:
     RcCell(double resistance_ohm, double capacitance_f);
 
-    double step(double potential_v, double dt_s) override;
+    double advance(double start_v, double end_v, double dt_s) override;
+    std::complex<double> admittance(double omega) const override;
 
 private:
     double resistance_ohm_;
     double capacitance_f_;
-    std::optional<double> previous_v_;
 };
 
 }  // namespace kurvo

@@ -24,18 +24,6 @@ static_assert(kFactoryConverter.zero_code() == SimulatedBoard::kZeroCode &&
               kFactoryConverter.extent() == SimulatedBoard::kExtent &&
               kFactoryConverter.maximum() == SimulatedBoard::kMaximum);
 
-// The lock-in sees a surface couple near 0 V: the amplitude peaks there and
-// the phase drops from capacitive toward 45 degrees (10 mV per degree).
-constexpr double kCoupleVolts = 0.0;
-constexpr double kCoupleWidthVolts = 0.1;
-
-// 1 at the couple's potential, falling off to 0 on either side.
-double couple_share(double electrode_volts)
-{
-    const double sech = 1.0 / std::cosh((electrode_volts - kCoupleVolts) / kCoupleWidthVolts);
-    return sech * sech;
-}
-
 int64_t floor_div(int64_t value, int64_t divisor)
 {
     const int64_t quotient = value / divisor;
@@ -93,16 +81,7 @@ int16_t leading_integer(std::string_view text, int16_t fallback)
 }  // namespace
 
 SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_folder)
-    : SimulatedBoard(clock, std::move(config_folder), nullptr)
-{
-}
-
-SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_folder,
-                               std::unique_ptr<Cell> cell)
-    : clock_(clock),
-      ini_file_(std::move(config_folder) / "analog.ini"),
-      own_cell_(cell == nullptr),
-      cell_(std::move(cell))
+    : clock_(clock), ini_file_(std::move(config_folder) / "analog.ini")
 {
     load_setup();
 }
@@ -110,10 +89,19 @@ SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_
 void SimulatedBoard::load_setup()
 {
     setup_ = read_board_setup(ini_file_);
-    if (own_cell_) cell_ = make_cell(setup_.cell);
     sweep_ = SweepGenerator(read_sweep_settings(ini_file_, setup_, factory_sweep(setup_)));
     tick_ = clock_tick();
-    cell_current_a_ = cell_->step(electrode_volts(), 0.0);
+    use_cell(setup_.cell);
+}
+
+void SimulatedBoard::use_cell(const CellChoice& cell)
+{
+    // The old cell runs up to now; the new one starts from its bulk solution.
+    if (cell_) catch_up();
+    setup_.cell = cell;
+    cell_ = make_cell(cell, setup_.tick_us / 1.0e6);
+    potentiostat_ = make_potentiostat(cell);
+    cell_current_a_ = 0.0;
 }
 
 int64_t SimulatedBoard::clock_tick() const
@@ -124,30 +112,48 @@ int64_t SimulatedBoard::clock_tick() const
 void SimulatedBoard::catch_up()
 {
     const int64_t now = clock_tick();
-    if (now <= tick_) {
-        return;
-    }
-    // The last tick is always stepped on its own, so the cell sees the same
-    // final slope however the time since the previous call was split.
-    const int64_t gap = now - tick_;
-    const double tick_seconds = setup_.tick_us / 1.0e6;
-    if (gap > 1) {
-        sweep_.advance(gap - 1);
-        cell_->step(electrode_volts(), static_cast<double>(gap - 1) * tick_seconds);
-    }
-    sweep_.advance(1);
-    cell_current_a_ = cell_->step(electrode_volts(), tick_seconds);
+    if (now <= tick_) return;
+    int64_t ticks = now - tick_;
     tick_ = now;
+    if (ticks > kExactTicks) {
+        // A long gap, such as a suspended computer: the cell follows the
+        // sweep in a bounded number of long implicit steps, which stay
+        // stable and keep every concentration between none and the bulk,
+        // and then takes the last ticks one by one as always.
+        const int64_t crossed = ticks - kExactTicks;
+        for (int64_t k = 0; k < kGapSteps; ++k) {
+            const int64_t part = crossed * (k + 1) / kGapSteps - crossed * k / kGapSteps;
+            if (part > 0) step(part);
+        }
+        ticks = kExactTicks;
+    }
+    // One cell step per driver tick, so readings do not depend on how the
+    // time since the previous call is split.
+    for (; ticks > 0; --ticks) step(1);
+}
+
+void SimulatedBoard::step(int64_t ticks)
+{
+    const double start_v = electrode_volts();
+    sweep_.advance(ticks);
+    cell_current_a_ = cell_->advance(start_v, electrode_volts(),
+                                     static_cast<double>(ticks * setup_.tick_us) / 1.0e6);
 }
 
 double SimulatedBoard::electrode_volts() const
 {
-    // The output stage follows the generator's fine position, not the
-    // converter's steps, so the capacitor sees a smooth ramp.
+    // The excitation is the generator's fine position (its accumulator in
+    // 1/65535 code), as behind an output stage that smooths the converter's
+    // steps; the cell does not see the staircase of output codes. Fed the
+    // raw staircase (2.44 mV steps, one every 5 ticks at 0.5 V/s on the
+    // factory converter), the current would jump at each step and sag
+    // between them, and read just before a step its peak would come out some
+    // 10 per cent low.
     const double code = static_cast<double>(sweep_.position_units()) /
                         static_cast<double>(SweepGenerator::kUnitsPerCode);
     const Converter& c = setup_.converter;
-    return (std::clamp(code, 0.0, static_cast<double>(c.highest_code())) - c.zero_code()) * c.volts_per_code();
+    return (std::clamp(code, 0.0, static_cast<double>(c.highest_code())) - c.zero_code()) *
+           c.volts_per_code();
 }
 
 int16_t SimulatedBoard::reading(int16_t channel)
@@ -159,13 +165,15 @@ int16_t SimulatedBoard::reading(int16_t channel)
         volts = electrode_volts();
         break;
     case 1:
-        volts = cell_current_a_ * kVoltsPerAmpere;
+        // The cell's mean current over the last tick, as a converter behind
+        // a one-tick filter reads it.
+        volts = potentiostat_.current_output_v(cell_current_a_);
         break;
     case 2:
-        volts = 0.3 + 1.2 * couple_share(electrode_volts());
+        volts = potentiostat_.amplitude_output_v(*cell_);
         break;
     case 3:
-        volts = (80.0 - 35.0 * couple_share(electrode_volts())) * 0.01;
+        volts = potentiostat_.phase_output_v(*cell_);
         break;
     default:
         return setup_.converter.zero_code();

@@ -9,22 +9,24 @@
 #include "driver/board_setup.h"
 #include "driver/cell.h"
 #include "driver/clock.h"
+#include "driver/potentiostat.h"
 #include "driver/sweep_generator.h"
 
 namespace kurvo {
 
 class BoardWindows;
 
-// An AD/DA board with one sweep generator driving a cell. It keeps no time
-// of its own: every call first brings the sweep and the cell up to the
-// injected clock, so a hand-driven clock gives the same readings every time.
+// An AD/DA board with one sweep generator driving a cell through a
+// potentiostat. It keeps no time of its own: every call first brings the
+// sweep and the cell up to the injected clock, one cell step per driver
+// tick, so a hand-driven clock gives the same readings every time.
 // Its converter, tick, noise and cell come from its setup (board_setup.h),
 // read from its INI file when it is created and when it is opened; its
 // sweep program is kept there too, so it survives a restart.
 //
 // Inputs: 0 the electrode potential, 1 the cell current as the current
-// amplifier's output voltage, 2 and 3 the amplitude and phase outputs of a
-// lock-in amplifier; other channels read the zero code. Each reading has a
+// range's output voltage, 2 and 3 the amplitude and phase outputs of a
+// lock-in amplifier (potentiostat.h); other channels read the zero code. Each reading has a
 // few codes of noise (the setup says how many) that depend only on channel
 // and tick.
 class SimulatedBoard final : public AnalogDriver {
@@ -35,14 +37,20 @@ public:
     static constexpr int16_t kMaximum = 10000;    // full span in millivolts
     static constexpr int16_t kTickMicroseconds = 1000;
     static constexpr double kVoltsPerCode = kMaximum / 1000.0 / kExtent;
-    // Current amplifier gain: 1 V output per 100 uA.
-    static constexpr double kVoltsPerAmpere = 1.0e4;
+    // A gap between two calls longer than this many ticks is crossed in at
+    // most kGapSteps cell steps before the last kExactTicks ticks are
+    // stepped one by one, so that no call costs more than about a
+    // millisecond.
+    static constexpr int64_t kExactTicks = 2000;
+    static constexpr int64_t kGapSteps = 64;
 
     // config_folder holds the board's own INI file "analog.ini".
     SimulatedBoard(const Clock& clock, std::filesystem::path config_folder);
-    // The same with another cell behind the output.
-    SimulatedBoard(const Clock& clock, std::filesystem::path config_folder,
-                   std::unique_ptr<Cell> cell);
+
+    // Puts a fresh cell of this choice behind the output from now on, for
+    // this board only: the setup in the INI file stays as it is.
+    void use_cell(const CellChoice& cell);
+    const CellChoice& cell() const { return setup_.cell; }
 
     // Where the board shows its setup dialog, about box and help; without
     // them those calls return -1.
@@ -101,6 +109,8 @@ private:
     int64_t clock_tick() const;
     // Runs the sweep and the cell up to the clock's present tick.
     void catch_up();
+    // Advances the sweep by ticks and the cell with it in one step.
+    void step(int64_t ticks);
     double electrode_volts() const;
     int16_t reading(int16_t channel);
     // The sweep generator for a generator number, or null when the board has
@@ -117,9 +127,9 @@ private:
     std::filesystem::path ini_file_;
     BoardWindows* windows_ = nullptr;
     BoardSetup setup_;
-    bool own_cell_ = true;  // false when a test gave the board its cell
     bool open_ = false;
     std::unique_ptr<Cell> cell_;
+    Potentiostat potentiostat_{1.0, 1.0};  // set with the cell
     SweepGenerator sweep_;
     int64_t tick_ = 0;
     double cell_current_a_ = 0.0;

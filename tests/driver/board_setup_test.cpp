@@ -71,7 +71,7 @@ TEST_F(BoardSetupTest, SetupSurvivesTheFileAndOutOfRangeValuesReadAsTheFactorySe
     EXPECT_EQ(back.converter.range_mv, 10000);
     EXPECT_EQ(back.tick_us, 250);
     EXPECT_EQ(back.noise_codes, 4);
-    EXPECT_EQ(back.cell.key, "RC");
+    EXPECT_EQ(back.cell.key, "reversible");
     EXPECT_EQ(back.cell.parameters[0].value, 2.5);
 
     write_ini("[Board]\nResolution=13\nRangeMillivolts=7000\nTickMicroseconds=1.5\n"
@@ -82,7 +82,7 @@ TEST_F(BoardSetupTest, SetupSurvivesTheFileAndOutOfRangeValuesReadAsTheFactorySe
     EXPECT_EQ(fallback.converter.range_mv, factory.converter.range_mv);
     EXPECT_EQ(fallback.tick_us, factory.tick_us);
     EXPECT_EQ(fallback.noise_codes, 0);  // clamped into 0 .. most
-    EXPECT_EQ(fallback.cell.key, "RC");
+    EXPECT_EQ(fallback.cell.key, "reversible");
     EXPECT_EQ(fallback.cell.parameters[0].value, factory.cell.parameters[0].value);
     EXPECT_EQ(fallback.cell.parameters[1].value, factory.cell.parameters[1].value);
 }
@@ -167,6 +167,7 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
     };
     for (const auto& c : refused) {
         BoardSetupDialog dialog(ini(), false);
+        dialog.choose_cell(1);  // the dummy cell
         dialog.form.tick_text = c.tick;
         dialog.form.noise_text = c.noise;
         dialog.form.parameter_texts[0] = c.resistance;
@@ -182,8 +183,17 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
     EXPECT_EQ(dialog.form.resolution, 1);
     EXPECT_EQ(dialog.form.range, 1);
     EXPECT_EQ(dialog.form.tick_text, "1000");
-    EXPECT_EQ(dialog.form.parameter_labels, (std::vector<std::string>{"抵抗 [kΩ]:", "容量 [µF]:"}));
-    EXPECT_EQ(dialog.form.parameter_texts, (std::vector<std::string>{"10", "250"}));
+    // The factory cell is the reversible couple; a plain number has no unit.
+    EXPECT_EQ(dialog.form.cell, 0);
+    ASSERT_EQ(dialog.form.parameter_labels.size(), 13u);
+    EXPECT_EQ(dialog.form.parameter_labels[0], "式量電位 [V]:");
+    EXPECT_EQ(dialog.form.parameter_labels[2], "移動係数:");
+    EXPECT_EQ(dialog.form.parameter_texts[3], "7.6e-06");
+    dialog.choose_cell(1);
+    EXPECT_EQ(dialog.form.parameter_labels,
+              (std::vector<std::string>{"抵抗 [kΩ]:", "容量 [µF]:", "電流レンジ [µA/V]:",
+                                        "交流振幅レンジ [µA/V]:"}));
+    EXPECT_EQ(dialog.form.parameter_texts, (std::vector<std::string>{"10", "250", "100", "100"}));
     EXPECT_EQ(dialog.form.note, "");
     dialog.form.resolution = 2;
     dialog.form.range = 0;
@@ -200,7 +210,8 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
 
     BoardSetupDialog reopened(ini(), true);
     EXPECT_EQ(reopened.form.resolution, 2);
-    EXPECT_EQ(reopened.form.parameter_texts, (std::vector<std::string>{"4.7", "100"}));
+    EXPECT_EQ(reopened.form.parameter_texts,
+              (std::vector<std::string>{"4.7", "100", "100", "100"}));
     EXPECT_EQ(reopened.form.note, "変更は次に起動したときから有効になります。");
     reopened.form.tick_text = "9999";
     reopened.cancel();
@@ -255,7 +266,7 @@ TEST_F(BoardSetupTest, AboutBoxAndHelpTopicGoToTheBoardsWindows)
     EXPECT_EQ(board.AnalogueWinHelp(nullptr), 0);
     EXPECT_EQ(windows.about_texts,
               std::vector<std::string>{"AD/DA バージョン情報|KURVO Simulated Board\nバージョン 1.0\n\n"
-                                       "12 ビット, ±5 V, 割り込み周期 1000 µs, ダミーセル (RC 並列)"});
+                                       "12 ビット, ±5 V, 割り込み周期 1000 µs, 可逆系 (フェロシアン化物)"});
     EXPECT_EQ(windows.help_contexts, std::vector<int>{kBoardHelpContext});
 }
 

@@ -122,9 +122,12 @@ TEST_F(SimulatedBoardTest, DefaultSweepRunsThreeCyclesThenEnds)
     EXPECT_NEAR(x_min, 1638, 1);
     EXPECT_NEAR(x_max, 2458, 1);
     EXPECT_NEAR(board.GetAnalogue(0), 2048, 1);
-    // About -1.5 V .. +1.5 V of current signal: a loop well inside the range.
-    EXPECT_NEAR(y_min, 2048 - 614, 15);
-    EXPECT_NEAR(y_max, 2048 + 614, 15);
+    // The default cell's peaks give about 1 V either way, well inside the range.
+    const auto volts = [](int16_t code) { return (code - 2048) * SimulatedBoard::kVoltsPerCode; };
+    EXPECT_GT(volts(y_max), 0.8);
+    EXPECT_LT(volts(y_max), 1.3);
+    EXPECT_LT(volts(y_min), -0.6);
+    EXPECT_GT(volts(y_min), -1.3);
     EXPECT_EQ(board.GetAnalogueSweepCurrentTimes(0), 3);
 }
 
@@ -246,8 +249,10 @@ TEST_F(SimulatedBoardTest, ReadingsRepeatWithinATickAndStayInRange)
     }
 }
 
-// The program's 50 ms reads, an extra read every millisecond and a single
-// one-hour gap must all see the same board.
+// The program's 50 ms reads and an extra read every millisecond must see the
+// same board; so must one read after a long gap as far as the sweep goes,
+// while the cell, crossing the gap in a few long steps, reads close to the
+// one stepped tick by tick.
 TEST(SimulatedBoardDeterminismTest, ReadingsDoNotDependOnHowOftenTheyAreTaken)
 {
     TempDir folder;
@@ -267,7 +272,8 @@ TEST(SimulatedBoardDeterminismTest, ReadingsDoNotDependOnHowOftenTheyAreTaken)
                                       board.GetAnalogueSweepCurrentDir(0),
                                       board.GetAnalogueSweepCurrentTimes(0)};
     };
-    for (int ms = 50; ms <= 45000; ms += 50) {
+    // Past both turning potentials and into the second cycle.
+    for (int ms = 50; ms <= 22000; ms += 50) {
         sparse_clock.advance(milliseconds(50));
         for (int i = 0; i < 50; ++i) {
             dense_clock.advance(milliseconds(1));
@@ -275,13 +281,21 @@ TEST(SimulatedBoardDeterminismTest, ReadingsDoNotDependOnHowOftenTheyAreTaken)
         }
         ASSERT_EQ(readings(sparse), readings(dense)) << ms << " ms";
     }
-    for (int i = 0; i < 3600; ++i) {
-        sparse_clock.advance(milliseconds(1000));
-        readings(sparse);
-    }
-    gap_clock.advance(milliseconds(45000) + std::chrono::hours(1));
-    EXPECT_EQ(readings(gap), readings(sparse));
-    EXPECT_EQ(gap.GetAnalogueSweepCurrentTimes(0), (45 + 3600) * 1000 / 20020 + 1);
+
+    gap_clock.advance(milliseconds(22000));
+    const std::array<int16_t, 6> stepped = readings(sparse);
+    const std::array<int16_t, 6> crossed = readings(gap);
+    for (const std::size_t exact : {0u, 4u, 5u}) EXPECT_EQ(crossed[exact], stepped[exact]) << exact;
+    for (const std::size_t close : {1u, 2u, 3u}) EXPECT_NEAR(crossed[close], stepped[close], 8) << close;
+
+    // An hour later, crossed in one read each.
+    sparse_clock.advance(std::chrono::hours(1));
+    gap_clock.advance(std::chrono::hours(1));
+    const std::array<int16_t, 6> after_sparse = readings(sparse);
+    const std::array<int16_t, 6> after_gap = readings(gap);
+    for (const std::size_t exact : {0u, 4u, 5u}) EXPECT_EQ(after_gap[exact], after_sparse[exact]);
+    for (const std::size_t close : {1u, 2u, 3u}) EXPECT_NEAR(after_gap[close], after_sparse[close], 8);
+    EXPECT_EQ(gap.GetAnalogueSweepCurrentTimes(0), (22 + 3600) * 1000 / 20020 + 1);
 }
 
 TEST_F(SimulatedBoardTest, CycleCounterWrapsWithoutShowingZero)

@@ -37,7 +37,8 @@ TEST(BoardSetupWindow, RefusedEntriesKeepItOpenAndOkStoresTheEntries)
     BoardSetupDialog dialog(ini, false);
     shell::BoardSetupWindow window(dialog, nullptr);
     EXPECT_EQ(window.windowTitle(), "AD/DA ボードの設定");
-    ASSERT_EQ(window.parameters().size(), 2u);
+    window.cell()->setCurrentIndex(1);  // the dummy cell
+    ASSERT_EQ(window.parameters().size(), 4u);
     EXPECT_EQ(window.parameters()[1]->text(), "250");
 
     QTimer::singleShot(0, &window, [&] {

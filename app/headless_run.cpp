@@ -1,0 +1,347 @@
+#include "app/headless_run.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <chrono>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+#include "app/acquisition.h"
+#include "app/commands.h"
+#include "app/derived_settings.h"
+#include "app/headless_window.h"
+#include "app/main_window.h"
+#include "app/window_lifecycle.h"
+#include "data/document.h"
+#include "data/settings.h"
+#include "driver/cell_choices.h"
+#include "driver/simulated_board.h"
+#include "driver/simulated_clock.h"
+
+namespace kurvo {
+
+namespace {
+
+constexpr double kLowestV = -5.0;
+constexpr double kHighestV = 5.0;
+constexpr double kRateLimitVPerS =
+    SimulatedBoard::kVoltsPerCode * 1.0e6 / SimulatedBoard::kTickMicroseconds;
+constexpr int kMostCycles = 32767;
+// A sweep that has not ended after a simulated day never will.
+constexpr int64_t kMostTimerTicks = int64_t{24} * 3600 * 1000 / kTimerIntervalMs;
+
+bool read_number(std::string_view text, double& value)
+{
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && !text.empty() &&
+           std::isfinite(value);
+}
+
+std::string not_a_number(std::string_view option, std::string_view text)
+{
+    return std::string(option) + " の値 \"" + std::string(text) + "\" は数値ではありません。";
+}
+
+std::string preset_names()
+{
+    std::string names;
+    for (const CellChoice& choice : cell_choices()) {
+        if (!names.empty()) names += ", ";
+        names += choice.key;
+    }
+    return names;
+}
+
+std::string read_preset(const std::string&, const std::string& value, SimulateOptions& o)
+{
+    o.preset = value;
+    if (find_cell_choice(cell_choices(), value) != nullptr) return {};
+    return "セル \"" + value + "\" はありません。使えるのは " + preset_names() + " です。";
+}
+
+// --standby, --begin, --low and --high.
+template <std::optional<double> SimulateOptions::*field>
+std::string read_potential(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    double volts = 0.0;
+    if (!read_number(value, volts)) return not_a_number(name, value);
+    o.*field = volts;
+    if (volts >= kLowestV && volts <= kHighestV) return {};
+    return name + " の電位 " + value + " V はボードの範囲 (-5〜+5 V) の外です。";
+}
+
+std::string read_rate(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    double rate = 0.0;
+    if (!read_number(value, rate)) return not_a_number(name, value);
+    o.rate_v_per_s = rate;
+    if (rate > 0.0 && rate <= kRateLimitVPerS) return {};
+    return name + " の掃引速度 " + value + " V/s は 0 より大きく 2.441 V/s 以下にしてください。";
+}
+
+std::string read_cycles(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    int count = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+    o.cycles = count;
+    if (error == std::errc{} && end == value.data() + value.size() && !value.empty() &&
+        count >= 1 && count <= kMostCycles) {
+        return {};
+    }
+    return name + " は 1〜32767 の整数です (\"" + value + "\")。";
+}
+
+std::string read_direction(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    if (value != "up" && value != "down") {
+        return name + " は up か down です (\"" + value + "\")。";
+    }
+    o.falling_first = value == "down";
+    return {};
+}
+
+std::string read_interval(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    double seconds = 0.0;
+    if (!read_number(value, seconds)) return not_a_number(name, value);
+    o.interval_s = seconds;
+    if (seconds > 0.0 && seconds <= 3600.0) return {};
+    return name + " の時間 " + value + " 秒は 0 より大きく 3600 以下にしてください。";
+}
+
+std::string read_change(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    const std::size_t comma = value.find(',');
+    double x = 0.0, y = 0.0;
+    const std::string_view text(value);
+    if (comma == std::string::npos || !read_number(text.substr(0, comma), x) ||
+        !read_number(text.substr(comma + 1), y)) {
+        return name + " は X,Y の二つの数値 (V) です (\"" + value + "\")。";
+    }
+    o.x_delta_v = x;
+    o.y_delta_v = y;
+    if (x > 0.0 && y > 0.0) return {};
+    return name + " の値は 0 より大きくしてください (\"" + value + "\")。";
+}
+
+struct ValueOption {
+    const char* name;
+    std::string (*read)(const std::string& name, const std::string& value, SimulateOptions& o);
+};
+
+// The options that take a value, each with the reader of its value.
+constexpr ValueOption kValueOptions[] = {
+    {"--preset", read_preset},
+    {"--standby", read_potential<&SimulateOptions::standby_v>},
+    {"--begin", read_potential<&SimulateOptions::begin_v>},
+    {"--low", read_potential<&SimulateOptions::low_v>},
+    {"--high", read_potential<&SimulateOptions::high_v>},
+    {"--rate", read_rate},
+    {"--cycles", read_cycles},
+    {"--direction", read_direction},
+    {"--interval", read_interval},
+    {"--change", read_change},
+};
+
+// A fresh folder below the system's temporary folder, removed with all it
+// holds when done.
+class PrivateFolder {
+public:
+    PrivateFolder()
+    {
+        std::string name =
+            (std::filesystem::temp_directory_path() / "kurvo-simulate-XXXXXX").string();
+        if (::mkdtemp(name.data()) != nullptr) path_ = name;
+    }
+    ~PrivateFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void apply_sweep(const SimulateOptions& o, MainWindow& window)
+{
+    MeasurementState& s = window.state;
+    AnalogDriver& driver = window.driver;
+    // In the order and the way the sweep dialog confirms its fields.
+    if (o.standby_v) {
+        s.standby_potential_v = static_cast<float>(*o.standby_v);
+        driver.SetAnalogueSweepRest(0, driver.ConvertAnalogueBinary(0, s.standby_potential_v));
+    }
+    if (o.begin_v) {
+        const int16_t begin = driver.ConvertAnalogueBinary(0, static_cast<float>(*o.begin_v));
+        driver.SetAnalogueSweepBegin(0, begin);
+        driver.SetAnalogueSweepEnd(0, begin);
+    }
+    const auto code = [&](double volts) {
+        return driver.ConvertAnalogueBinary(0, static_cast<float>(volts));
+    };
+    if (o.low_v) driver.SetAnalogueSweepLow(0, code(*o.low_v));
+    if (o.high_v) driver.SetAnalogueSweepHigh(0, code(*o.high_v));
+    if (o.rate_v_per_s) {
+        const double tick = driver.GetAnalogueTimeTick(0);
+        const double rate_code =
+            *o.rate_v_per_s / s.volts_per_output_code / 1000.0 / (1000.0 / tick) * 65535.0;
+        driver.SetAnalogueSweepRate(0, static_cast<uint16_t>(std::lround(rate_code)));
+    }
+    if (o.cycles) driver.SetAnalogueSweepTimes(0, static_cast<int16_t>(*o.cycles));
+    if (o.falling_first) driver.SetAnalogueSweepDir(0, *o.falling_first ? int16_t{-1} : int16_t{0});
+    // The main window re-reads the potentials after the dialog.
+    s.begin_code = driver.GetAnalogueSweepBegin(0);
+    s.low_code = driver.GetAnalogueSweepLow(0);
+    s.high_code = driver.GetAnalogueSweepHigh(0);
+    s.rest_code = driver.GetAnalogueSweepRest(0);
+}
+
+void apply_recording(const SimulateOptions& o, MainWindow& window)
+{
+    MeasurementState& s = window.state;
+    if (o.interval_s) {
+        s.TriggerEvent = kFalse;
+        s.TimeInterval = static_cast<float>(*o.interval_s);
+    }
+    if (o.x_delta_v) {
+        s.TriggerEvent = kTrue;
+        s.xDelta = static_cast<float>(*o.x_delta_v);
+        s.yDelta = static_cast<float>(*o.y_delta_v);
+    }
+    if (o.extra_channels) s.WithExtChannel = *o.extra_channels ? int16_t{1} : int16_t{0};
+    compute_record_tick_count(s);
+    compute_delta_codes(s, window.driver);
+}
+
+}  // namespace
+
+std::string simulate_help()
+{
+    return "使い方: kurvo-simulate [オプション] 出力ファイル\n"
+           "\n"
+           "模擬ボードで掃引を一回最後まで実行し、KURVO の「名前を付けて保存」と同じ\n"
+           "データファイルを書きます。ウィンドウは開かず、時間は模擬時間で進みます。\n"
+           "\n"
+           "オプション (指定しない値は、同じ設定フォルダで KURVO を起動したときの値):\n"
+           "  --preset 名前         セル: " + preset_names() + "\n"
+           "  --standby 電位        待機電位 (V)\n"
+           "  --begin 電位          開始電位 (V)。終了電位も同じになります\n"
+           "  --low 電位            LOW 電位 (V)\n"
+           "  --high 電位           HIGH 電位 (V)\n"
+           "  --rate 速度           掃引速度 (V/s)。0 より大きく 2.441 以下\n"
+           "  --cycles 回数         掃引回数 (1〜32767)\n"
+           "  --direction up|down   掃引方向: up 上昇 (HIGH 側から)、down 下降 (LOW 側から)\n"
+           "  --interval 秒         一定時間ごとに記録する\n"
+           "  --change X,Y          変化で記録する。X、Y は x 軸、y 軸の分解能 (V)\n"
+           "  --extra, --no-extra   チャンネル 2、3 (振幅と位相) も記録する / しない\n"
+           "  --help                この説明を表示する\n"
+           "\n"
+           "電位の範囲は -5〜+5 V です。値は --rate 0.1 とも --rate=0.1 とも書けます。\n"
+           "設定フォルダは $KURVO_CONFIG_DIR (なければ $XDG_CONFIG_HOME/kurvo、\n"
+           "~/.config/kurvo) です。ボードとセルの設定と掃引はそこの analog.ini から、\n"
+           "記録の設定とファイル番号は kurvo.INI から読みます。どちらも書き換えません。\n"
+           "\n"
+           "終了コード: 0 書き込み完了、1 実行または保存の失敗、2 オプションの誤り\n";
+}
+
+std::string parse_simulate_options(const std::vector<std::string>& args, SimulateOptions& o)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (arg == "--extra" || arg == "--no-extra") {
+            o.extra_channels = arg == "--extra";
+            continue;
+        }
+        // "--name value" or "--name=value".
+        const std::string name = arg.substr(0, arg.find('='));
+        const ValueOption* option = nullptr;
+        for (const ValueOption& candidate : kValueOptions) {
+            if (name == candidate.name) option = &candidate;
+        }
+        if (option != nullptr) {
+            std::string value;
+            if (name.size() < arg.size()) {
+                value = arg.substr(name.size() + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return name + " には値が必要です。";
+            }
+            if (std::string error = option->read(name, value, o); !error.empty()) return error;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return "オプション \"" + arg + "\" はありません。";
+        } else if (!o.output.empty()) {
+            return "出力ファイルは一つだけ指定してください (\"" + o.output + "\" と \"" + arg +
+                   "\")。";
+        } else {
+            o.output = arg;
+        }
+    }
+    if (o.help) return {};
+    if (o.output.empty()) return "出力ファイルを指定してください。";
+    if (o.interval_s && o.x_delta_v) return "--interval と --change は同時に指定できません。";
+    return {};
+}
+
+SimulateResult run_simulation(const SimulateOptions& options,
+                              const std::filesystem::path& config_folder, std::time_t start)
+{
+    // The board keeps its sweep program in its INI file, and a run keeps a
+    // journal: both go to a folder of the run's own, which goes afterwards,
+    // so that the program finds its board as it left it and nothing to
+    // recover. The board starts from a copy of the configured INI file.
+    const PrivateFolder work;
+    if (work.path().empty()) return {"一時フォルダを作成できませんでした。"};
+    std::error_code no_file;
+    std::filesystem::copy_file(config_folder / "analog.ini", work.path() / "analog.ini", no_file);
+    SimulatedClock clock(start);
+    SimulatedBoard board(clock, work.path());
+    Settings settings("kurvo", config_folder);
+    HeadlessWindow ui;
+    MainWindow window(board, settings, clock, ui.ports());
+    window.journal_folder = work.path();
+    startup(window);
+
+    // A preset other than the configured cell starts from its own values.
+    if (options.preset && board.cell().key != *options.preset) {
+        const std::vector<CellChoice> choices = cell_choices();
+        const CellChoice* chosen = find_cell_choice(choices, *options.preset);
+        if (chosen == nullptr) return {"セル \"" + *options.preset + "\" はありません。"};
+        board.use_cell(*chosen);
+    }
+    apply_sweep(options, window);
+    apply_recording(options, window);
+
+    run_command(window, Control::IDM_CONTROLCONTINUE);
+    if (window.state.sweep_running != kTrue) return {"掃引を開始できませんでした。"};
+    int64_t ticks = 0;
+    while (window.state.sweep_running != 0 && ticks < kMostTimerTicks) {
+        clock.advance(std::chrono::milliseconds(kTimerIntervalMs));
+        acquisition_tick(window);
+        ++ticks;
+    }
+    if (window.state.sweep_running != 0) return {"掃引が模擬時間の 24 時間以内に終わりませんでした。"};
+
+    const std::filesystem::path output(options.output);
+    ui.save_choice = FileChoice{output.string(), output.filename().string()};
+    const std::size_t messages_before = ui.messages.size();
+    file_save_as_command(window);
+    if (window.document.document_modified != kFalse) {
+        return {ui.messages.size() > messages_before ? ui.messages.back()
+                                                     : "ファイルを保存できませんでした。"};
+    }
+    return {"", window.state.sample_count, window.state.cycle_count};
+}
+
+}  // namespace kurvo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kurvo {
+
+// What kurvo-simulate was asked for. Anything not given keeps the value the
+// program would start with from the same configuration folder.
+struct SimulateOptions {
+    std::optional<std::string> preset;
+    std::optional<double> standby_v;
+    std::optional<double> begin_v;
+    std::optional<double> low_v;
+    std::optional<double> high_v;
+    std::optional<double> rate_v_per_s;
+    std::optional<int> cycles;
+    std::optional<bool> falling_first;
+    std::optional<double> interval_s;  // record at fixed intervals
+    std::optional<double> x_delta_v;   // record on change (with y_delta_v)
+    std::optional<double> y_delta_v;
+    std::optional<bool> extra_channels;
+    std::string output;
+    bool help = false;
+};
+
+// The --help text.
+std::string simulate_help();
+
+// Reads the arguments after the program name. Returns a message for the
+// user when they cannot be used, empty when they can.
+std::string parse_simulate_options(const std::vector<std::string>& args, SimulateOptions& options);
+
+struct SimulateResult {
+    std::string error;  // empty when the file was written
+    int samples = 0;
+    int cycles = 0;
+};
+
+// Starts the program's logic without a window on the simulated board, with
+// its settings from config_folder, applies the options as the settings
+// dialogs would, runs one whole sweep through the acquisition tick on
+// simulated time starting at the local time start, and saves it with Save
+// As under options.output. The program's settings file is not written.
+SimulateResult run_simulation(const SimulateOptions& options,
+                              const std::filesystem::path& config_folder, std::time_t start);
+
+}  // namespace kurvo

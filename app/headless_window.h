@@ -1,0 +1,81 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_ports.h"
+
+namespace kurvo {
+
+// Window ports for a run without a window: nothing is shown, every message
+// is answered OK and kept, and Save As chooses the file given beforehand.
+class HeadlessWindow final : public Controls,
+                             public MessageBoxes,
+                             public FileDialogs,
+                             public Clipboard,
+                             public BusyPointer,
+                             public EventPump,
+                             public DrawingSurface,
+                             public SettingsDialogs,
+                             public HelpViewer,
+                             public DdeLink {
+public:
+    WindowPorts ports()
+    {
+        return WindowPorts{*this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+    }
+
+    // What Save As is to choose: the full path and the file's name.
+    std::optional<FileChoice> save_choice;
+    // The texts of the messages shown so far.
+    std::vector<std::string> messages;
+
+    void set_enabled(Control, bool) override {}
+    void set_visible(Control, bool) override {}
+    void set_caption(Control, const std::string&) override {}
+    void set_value(Control, int) override {}
+    int value(Control) const override { return 0; }
+    void set_range(Control, int, int, int, int) override {}
+    void move(Control, Rect) override {}
+    Size size(Control) const override { return {32, 32}; }
+    void refresh(Control) override {}
+    Size client_size() const override { return {960, 720}; }
+    std::string window_caption() const override { return caption_; }
+    void set_window_caption(const std::string& caption) override { caption_ = caption; }
+    void request_repaint() override {}
+    void close_window() override {}
+    Answer message_box(const std::string& text, const std::string&, Buttons, Icon) override
+    {
+        messages.push_back(text);
+        return Answer::Ok;
+    }
+    std::optional<FileChoice> show_open(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<FileChoice> show_save_as(const std::string&, const std::string&) override
+    {
+        return save_choice;
+    }
+    void set_text(const std::string&) override {}
+    void set_busy(bool) override {}
+    void process_events() override {}
+    void clear() override {}
+    void set_pen(Rgb, int) override {}
+    void line(double, double, double, double) override {}
+    void fill_rect(double, double, double, double, Rgb) override {}
+    void show_modal(Sweep&) override {}
+    void show_modal(FormKurvoDlg&) override {}
+    void show_modal(FormXYChannel&) override {}
+    void show_modal(CommentDlg&) override {}
+    void show_help(int) override {}
+    void terminate() override {}
+    bool initiate(const std::string&, const std::string&) override { return false; }
+    DdeResult execute(const std::string&, int) override { return DdeResult::Failed; }
+
+private:
+    std::string caption_ = "KURVO";
+};
+
+}  // namespace kurvo

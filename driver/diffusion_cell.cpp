@@ -1,0 +1,244 @@
+#include "driver/diffusion_cell.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kurvo {
+
+namespace {
+
+constexpr double kFaraday = 96485.332;  // C/mol
+constexpr double kGas = 8.314462618;    // J/(mol K)
+
+// The first spacing is this share of the distance diffusion covers in one
+// step; every further spacing is kGrowth times the one before.
+constexpr double kFirstSpacingShare = 0.05;
+constexpr double kGrowth = 1.16;
+// The grid reaches six diffusion lengths of this time. Beyond it the
+// solution counts as bulk, as natural convection keeps it in a real cell.
+constexpr double kQuietSeconds = 100.0;
+
+double at_least(double value, double floor)
+{
+    return std::isfinite(value) ? std::max(value, floor) : floor;
+}
+
+}  // namespace
+
+DiffusionCell::DiffusionCell(const RedoxCouple& couple, double tick_s) : couple_(couple)
+{
+    couple_.temperature_k = at_least(couple_.temperature_k, 1.0);
+    couple_.transfer_coefficient = std::clamp(couple_.transfer_coefficient, 0.0, 1.0);
+    couple_.rate_constant_cm_s = at_least(couple_.rate_constant_cm_s, 0.0);
+    couple_.diffusion_o_cm2_s = at_least(couple_.diffusion_o_cm2_s, 1.0e-12);
+    couple_.diffusion_r_cm2_s = at_least(couple_.diffusion_r_cm2_s, 1.0e-12);
+    couple_.double_layer_f = at_least(couple_.double_layer_f, 0.0);
+    couple_.resistance_ohm = at_least(couple_.resistance_ohm, 0.0);
+    couple_.area_cm2 = at_least(couple_.area_cm2, 0.0);
+    f_ = kFaraday / (kGas * couple_.temperature_k);
+
+    const double d_min = std::min(couple_.diffusion_o_cm2_s, couple_.diffusion_r_cm2_s);
+    const double d_max = std::max(couple_.diffusion_o_cm2_s, couple_.diffusion_r_cm2_s);
+    const double first = kFirstSpacingShare * std::sqrt(d_min * at_least(tick_s, 1.0e-9));
+    const double extent = 6.0 * std::sqrt(d_max * kQuietSeconds);
+
+    // Spacings h[j] between node j and j + 1; the last node holds the bulk.
+    Column h{};
+    double x = 0.0;
+    double spacing = first;
+    nodes_ = 1;
+    while (nodes_ < kMaxNodes && x < extent) {
+        h[nodes_ - 1] = spacing;
+        x += spacing;
+        spacing *= kGrowth;
+        ++nodes_;
+    }
+    surface_flux_factor_ = 2.0 / h[0];
+    toward_next_[0] = 2.0 / (h[0] * h[0]);
+    for (std::size_t j = 1; j + 1 < nodes_; ++j) {
+        const double span = h[j - 1] + h[j];
+        toward_previous_[j] = 2.0 / (span * h[j - 1]);
+        toward_next_[j] = 2.0 / (span * h[j]);
+    }
+
+    for (Species* s : {&o_, &r_}) {
+        s->diffusion = s == &o_ ? couple_.diffusion_o_cm2_s : couple_.diffusion_r_cm2_s;
+        s->bulk = at_least(s == &o_ ? couple_.bulk_o_mm : couple_.bulk_r_mm, 0.0) * kMmolPerL;
+        s->now.fill(s->bulk);
+        s->before.fill(s->bulk);
+    }
+}
+
+std::size_t DiffusionCell::elimination(Species& s, double theta_dt)
+{
+    for (std::size_t i = 0; i < s.eliminations.size(); ++i) {
+        if (s.eliminations[i].theta_dt == theta_dt) return i;
+    }
+    const std::size_t replaced = 1 - s.used;
+    Elimination* slot = &s.eliminations[replaced];
+    const double k = theta_dt * s.diffusion;
+    const std::size_t last = nodes_ - 1;
+    slot->theta_dt = theta_dt;
+    slot->f[last] = 0.0;
+    for (std::size_t j = last - 1; j >= 1; --j) {
+        const double a = k * toward_previous_[j];
+        const double b = k * toward_next_[j];
+        slot->next[j] = b;
+        slot->inverse[j] = 1.0 / (1.0 + a + b - b * slot->f[j + 1]);
+        slot->f[j] = a * slot->inverse[j];
+    }
+    const double b0 = k * toward_next_[0];
+    slot->next[0] = b0;
+    slot->inverse[0] = 1.0 / (1.0 + b0 - b0 * slot->f[1]);
+    return replaced;
+}
+
+void DiffusionCell::eliminate(double theta_dt, bool bdf2)
+{
+    // Both species in one pass: two independent recurrences run side by side.
+    o_.used = elimination(o_, theta_dt);
+    r_.used = elimination(r_, theta_dt);
+    const Elimination& eo = o_.eliminations[o_.used];
+    const Elimination& er = r_.eliminations[r_.used];
+    const std::size_t last = nodes_ - 1;
+    o_.e[last] = o_.bulk;
+    r_.e[last] = r_.bulk;
+    const double keep = bdf2 ? 4.0 / 3.0 : 1.0;
+    const double drop = bdf2 ? 1.0 / 3.0 : 0.0;
+    for (std::size_t j = last; j-- > 0;) {
+        const double rhs_o = keep * o_.now[j] - drop * o_.before[j];
+        const double rhs_r = keep * r_.now[j] - drop * r_.before[j];
+        o_.e[j] = (rhs_o + eo.next[j] * o_.e[j + 1]) * eo.inverse[j];
+        r_.e[j] = (rhs_r + er.next[j] * r_.e[j + 1]) * er.inverse[j];
+    }
+    // The surface row also carries the flux: c0 = p - q * flux.
+    o_.p = o_.e[0];
+    r_.p = r_.e[0];
+    o_.q = theta_dt * surface_flux_factor_ * eo.inverse[0];
+    r_.q = theta_dt * surface_flux_factor_ * er.inverse[0];
+}
+
+void DiffusionCell::substitute(double flux)
+{
+    o_.before = o_.now;
+    r_.before = r_.now;
+    const Column& fo = o_.eliminations[o_.used].f;
+    const Column& fr = r_.eliminations[r_.used].f;
+    o_.now[0] = std::max(o_.p - o_.q * flux, 0.0);
+    r_.now[0] = std::max(r_.p + r_.q * flux, 0.0);
+    for (std::size_t j = 1; j < nodes_; ++j) {
+        o_.now[j] = o_.e[j] + fo[j] * o_.now[j - 1];
+        r_.now[j] = r_.e[j] + fr[j] * r_.now[j - 1];
+    }
+}
+
+double DiffusionCell::reduction_flux(double e_v, double* slope) const
+{
+    // Rates scaled by exp(-shift) so that no exponential overflows however
+    // far the potential is from the formal one.
+    const double alpha = couple_.transfer_coefficient;
+    const double eta = f_ * (e_v - couple_.formal_potential_v);
+    const double log_k0 = std::log(couple_.rate_constant_cm_s);
+    const double log_kf = log_k0 - alpha * eta;
+    const double log_kb = log_k0 + (1.0 - alpha) * eta;
+    const double shift = std::max({0.0, log_kf, log_kb});
+    const double kf = std::exp(log_kf - shift);
+    const double kb = std::exp(log_kb - shift);
+    const double num = kf * o_.p - kb * r_.p;
+    const double den = std::exp(-shift) + kf * o_.q + kb * r_.q;
+    if (slope != nullptr) {
+        const double d_num = -alpha * f_ * kf * o_.p - (1.0 - alpha) * f_ * kb * r_.p;
+        const double d_den = -alpha * f_ * kf * o_.q + (1.0 - alpha) * f_ * kb * r_.q;
+        *slope = (d_num * den - num * d_den) / (den * den);
+    }
+    return num / den;
+}
+
+double DiffusionCell::interface_potential(double applied_v, double charging_base_v,
+                                          double theta_dt)
+{
+    const double r = couple_.resistance_ohm;
+    const double area_f = kFaraday * couple_.area_cm2;
+    const double c = couple_.double_layer_f / theta_dt;
+    if (r == 0.0) return applied_v;
+    // Cell current through the interface at potential e, oxidation positive,
+    // and its slope; both rise with e, so E - e - R i(e) has one root.
+    const auto current = [&](double e, double* slope) {
+        double flux_slope = 0.0;
+        const double i = -area_f * reduction_flux(e, &flux_slope) + c * (e - charging_base_v);
+        *slope = -area_f * flux_slope + c;
+        return i;
+    };
+    double slope = 0.0;
+    const double drop = r * current(applied_v, &slope);
+    double lo = std::min(applied_v, applied_v - drop);
+    double hi = std::max(applied_v, applied_v - drop);
+    double e = applied_v - drop;
+    for (int iteration = 0; iteration < 60 && hi - lo > 1.0e-12; ++iteration) {
+        const double g = applied_v - e - r * current(e, &slope);
+        if (std::abs(g) < 1.0e-12) break;
+        if (g > 0.0) lo = e; else hi = e;
+        const double newton = e + g / (1.0 + r * slope);
+        e = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
+    }
+    return e;
+}
+
+double DiffusionCell::advance(double start_v, double end_v, double dt_s)
+{
+    if (!(dt_s > 0.0)) return faradaic_a_;
+    if (last_dt_ == 0.0) {
+        interface_v_ = start_v;
+        interface_before_v_ = start_v;
+    }
+    // BDF2 needs two earlier states a whole step of this length apart;
+    // anything else starts over with a backward Euler step.
+    const bool bdf2 = has_before_ && dt_s == last_dt_;
+    const double theta_dt = bdf2 ? dt_s * 2.0 / 3.0 : dt_s;
+    eliminate(theta_dt, bdf2);
+
+    const double charging_base =
+        bdf2 ? (4.0 * interface_v_ - interface_before_v_) / 3.0 : interface_v_;
+    const double e = interface_potential(end_v, charging_base, theta_dt);
+    const double flux = reduction_flux(e, nullptr);
+    substitute(flux);
+
+    const double faradaic = -kFaraday * couple_.area_cm2 * flux;
+    // Faradaic charge by the trapezoid rule; the double layer's charge is
+    // exact for its change of potential over the step.
+    const double mean = 0.5 * (faradaic_a_ + faradaic) +
+                        couple_.double_layer_f * (e - interface_v_) / dt_s;
+    faradaic_a_ = faradaic;
+    interface_before_v_ = interface_v_;
+    interface_v_ = e;
+    has_before_ = last_dt_ != 0.0;
+    last_dt_ = dt_s;
+    return mean;
+}
+
+std::complex<double> DiffusionCell::admittance(double omega) const
+{
+    // Charge transfer conductance and Warburg term of the linearised
+    // Butler-Volmer law at the present surface state, scaled as above.
+    const double alpha = couple_.transfer_coefficient;
+    const double eta = f_ * (interface_v_ - couple_.formal_potential_v);
+    const double log_k0 = std::log(couple_.rate_constant_cm_s);
+    const double log_kf = log_k0 - alpha * eta;
+    const double log_kb = log_k0 + (1.0 - alpha) * eta;
+    const double shift = std::max({0.0, log_kf, log_kb});
+    const double kf = std::exp(log_kf - shift);
+    const double kb = std::exp(log_kb - shift);
+    const double conductance = kFaraday * couple_.area_cm2 * f_ *
+                               (alpha * kf * o_.now[0] + (1.0 - alpha) * kb * r_.now[0]);
+    const std::complex<double> root = std::sqrt(std::complex<double>(0.0, std::max(omega, 0.0)));
+    std::complex<double> faradaic = 0.0;
+    const std::complex<double> den =
+        std::exp(-shift) + (kf / std::sqrt(o_.diffusion) + kb / std::sqrt(r_.diffusion)) / root;
+    if (std::abs(den) > 0.0 && std::isfinite(std::abs(den))) faradaic = conductance / den;
+    const std::complex<double> interface =
+        std::complex<double>(0.0, omega * couple_.double_layer_f) + faradaic;
+    if (std::abs(interface) == 0.0) return 0.0;
+    return 1.0 / (couple_.resistance_ohm + 1.0 / interface);
+}
+
+}  // namespace kurvo
