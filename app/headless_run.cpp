@@ -329,6 +329,7 @@ SimulateResult run_simulation(const SimulateOptions& options,
     while (window.state.sweep_running != 0 && ticks < kMostTimerTicks) {
         clock.advance(std::chrono::milliseconds(kTimerIntervalMs));
         acquisition_tick(window);
+        ui.process_events();
         ++ticks;
     }
     if (window.state.sweep_running != 0) return {"掃引が模擬時間の 24 時間以内に終わりませんでした。"};

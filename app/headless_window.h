@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,8 +10,9 @@
 
 namespace kurvo {
 
-// Window ports for a run without a window: nothing is shown, every message
-// is answered OK and kept, and Save As chooses the file given beforehand.
+// Window ports for a run without a window (the headless run, the
+// benchmarks): nothing is shown, every message is answered OK and kept, and
+// Save As chooses the file given beforehand.
 class HeadlessWindow final : public Controls,
                              public MessageBoxes,
                              public FileDialogs,
@@ -60,7 +63,16 @@ public:
     }
     void set_text(const std::string&) override {}
     void set_busy(bool) override {}
-    void process_events() override {}
+    // A turn of the message loop: what was posted runs now.
+    void process_events() override
+    {
+        while (!posted_.empty()) {
+            auto task = std::move(posted_.front());
+            posted_.pop_front();
+            task();
+        }
+    }
+    void post(std::function<void()> task) override { posted_.push_back(std::move(task)); }
     void clear() override {}
     void set_pen(Rgb, int) override {}
     void line(double, double, double, double) override {}
@@ -76,6 +88,7 @@ public:
 
 private:
     std::string caption_ = "KURVO";
+    std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace kurvo

@@ -11,13 +11,12 @@
 #include "data/sample_store.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
-#include "bench/quiet_window.h"
+#include "app/headless_window.h"
 #include "tests/support/manual_clock.h"
 
 namespace kurvo {
 namespace {
 
-using bench::QuietWindow;
 
 // The window as startup leaves it, with the driver's 12-bit scale.
 struct Bench {
@@ -34,7 +33,7 @@ struct Bench {
     Settings settings{"kurvo", std::filesystem::temp_directory_path() / "kurvo-bench"};
     testing::FakeDriver driver;
     testing::ManualClock clock;
-    QuietWindow ui;
+    HeadlessWindow ui;
     MainWindow window{driver, settings, clock, ui.ports()};
 };
 

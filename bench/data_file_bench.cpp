@@ -11,13 +11,12 @@
 #include "data/sample_store.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
-#include "bench/quiet_window.h"
+#include "app/headless_window.h"
 #include "tests/support/manual_clock.h"
 
 namespace kurvo {
 namespace {
 
-using bench::QuietWindow;
 
 void BM_WriteFullStoreFourColumns(benchmark::State& bench)
 {
@@ -27,7 +26,7 @@ void BM_WriteFullStoreFourColumns(benchmark::State& bench)
     {
         testing::FakeDriver driver;
         testing::ManualClock clock;
-        QuietWindow ui;
+        HeadlessWindow ui;
         Settings settings("kurvo", folder);
         MainWindow window(driver, settings, clock, ui.ports());
         MeasurementState& s = window.state;

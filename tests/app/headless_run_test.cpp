@@ -151,6 +151,7 @@ TEST_F(HeadlessRunTest, WritesWhatTheProgramWritesForTheSameRun)
         for (int t = 0; t < 70 * 20 && window.state.sweep_running != 0; ++t) {
             clock.advance(std::chrono::milliseconds(kTimerIntervalMs));
             acquisition_tick(window);
+            ui.run_posted();
         }
         ui.save_choices.push_back(FileChoice{program_file.string(), "program.esv"});
         run_command(window, Control::IDM_FILESAVEAS);
