@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,24 @@ std::size_t skip_utf8(std::string_view rest)
 }
 
 }  // namespace
+
+std::optional<std::string> from_cp932_exact(std::string_view bytes)
+{
+    if (is_ascii(bytes)) return std::string(bytes);
+    const Converter converter("UTF-8", "CP932");
+    if (!converter.valid()) return std::nullopt;
+    // No code page 932 character takes more than 3 bytes of UTF-8 per byte
+    // (a half-width katakana: 1 byte becomes 3), so one pass fits.
+    std::string out(3 * bytes.size(), '\0');
+    char* in = const_cast<char*>(bytes.data());  // iconv's signature; input is not written
+    std::size_t in_left = bytes.size();
+    char* put = out.data();
+    std::size_t out_left = out.size();
+    if (iconv(converter.get(), &in, &in_left, &put, &out_left) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    out.resize(out.size() - out_left);
+    return out;
+}
 
 std::string to_cp932(std::string_view utf8)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,10 @@ std::string to_cp932(std::string_view utf8);
 
 // Code page 932 back to UTF-8; used to check written files.
 std::string from_cp932(std::string_view bytes);
+
+// Code page 932 to UTF-8 for reading files: nothing when a byte sequence is
+// not code page 932, so that a file in another encoding is refused instead
+// of read as replacement characters.
+std::optional<std::string> from_cp932_exact(std::string_view bytes);
 
 }  // namespace kurvo

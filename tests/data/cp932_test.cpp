@@ -64,5 +64,19 @@ TEST(Cp932, LongTextConvertsWhole)
     EXPECT_EQ(from_cp932(bytes), utf8);
 }
 
+TEST(Cp932, ExactDecodingRefusesWhatIsNotCodePage932)
+{
+    EXPECT_EQ(from_cp932_exact(";CV\x8B\xC8\x90\xFC \xBB\xDD\xCC\xDF\xD9#:CV12"), ";CV曲線 ｻﾝﾌﾟﾙ#:CV12");
+    // Half-width katakana grow from one byte to three.
+    EXPECT_EQ(from_cp932_exact(std::string(5000, '\xBB')), [] {
+        std::string s;
+        for (int i = 0; i < 5000; ++i) s += "ｻ";
+        return s;
+    }());
+    for (const std::string bytes : {"\x8B\xC8\x81", "\x81 A", "\xE6\x9B\xB2\xE7\xB7\x9A"}) {
+        EXPECT_FALSE(from_cp932_exact(bytes)) << bytes;  // cut off, no trail byte, UTF-8
+    }
+}
+
 }  // namespace
 }  // namespace kurvo
