@@ -1,0 +1,117 @@
+#include "analysis/svg_writer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace kurvo {
+namespace {
+
+// Two decimals are far below a pixel; to_chars keeps the point a point
+// under every locale.
+std::string coordinate(double value)
+{
+    if (!std::isfinite(value)) value = 0;
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::fixed, 2);
+    std::string out(text.data(), result.ptr);
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    if (out == "-0") out = "0";
+    return out;
+}
+
+std::string attribute(std::string_view name, double value)
+{
+    return " " + std::string(name) + "=\"" + coordinate(value) + "\"";
+}
+
+std::string attribute(std::string_view name, std::string_view value)
+{
+    return " " + std::string(name) + "=\"" + xml_escaped(value) + "\"";
+}
+
+}  // namespace
+
+std::string xml_escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+SvgWriter::SvgWriter(double width, double height) : width_(width), height_(height) {}
+
+void SvgWriter::line(double x1, double y1, double x2, double y2, std::string_view colour,
+                     double width, bool dashed)
+{
+    body_ += "<line" + attribute("x1", x1) + attribute("y1", y1) + attribute("x2", x2) +
+             attribute("y2", y2) + attribute("stroke", colour) + attribute("stroke-width", width);
+    if (dashed) body_ += " stroke-dasharray=\"6 4\"";
+    body_ += "/>\n";
+}
+
+void SvgWriter::polyline(std::span<const std::pair<double, double>> points,
+                         std::string_view colour, double width)
+{
+    body_ += "<polyline fill=\"none\"" + attribute("stroke", colour) +
+             attribute("stroke-width", width) + " stroke-linejoin=\"round\" points=\"";
+    bool first = true;
+    for (const auto& [x, y] : points) {
+        if (!first) body_ += ' ';
+        first = false;
+        body_ += coordinate(x) + "," + coordinate(y);
+    }
+    body_ += "\"/>\n";
+}
+
+void SvgWriter::rectangle(double x, double y, double width, double height, std::string_view stroke,
+                          std::string_view fill)
+{
+    body_ += "<rect" + attribute("x", x) + attribute("y", y) + attribute("width", width) +
+             attribute("height", height) + attribute("stroke", stroke) + attribute("fill", fill) +
+             "/>\n";
+}
+
+void SvgWriter::circle(double x, double y, double radius, std::string_view stroke,
+                       std::string_view fill)
+{
+    body_ += "<circle" + attribute("cx", x) + attribute("cy", y) + attribute("r", radius) +
+             attribute("stroke", stroke) + attribute("fill", fill) + "/>\n";
+}
+
+void SvgWriter::text(double x, double y, std::string_view utf8, double size, Anchor anchor,
+                     double rotation)
+{
+    static constexpr std::string_view kAnchors[] = {"start", "middle", "end"};
+    body_ += "<text" + attribute("x", x) + attribute("y", y) + attribute("font-size", size) +
+             attribute("text-anchor", kAnchors[static_cast<int>(anchor)]);
+    if (rotation != 0)
+        body_ += " transform=\"rotate(" + coordinate(rotation) + " " + coordinate(x) + " " +
+                 coordinate(y) + ")\"";
+    body_ += ">" + xml_escaped(utf8) + "</text>\n";
+}
+
+std::string SvgWriter::str() const
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\"" +
+           attribute("width", width_) + attribute("height", height_) + " viewBox=\"0 0 " +
+           coordinate(width_) + " " + coordinate(height_) +
+           "\" font-family=\"sans-serif\">\n"
+           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
+           body_ + "</svg>\n";
+}
+
+}  // namespace kurvo

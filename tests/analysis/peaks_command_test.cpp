@@ -1,0 +1,270 @@
+#include "analysis/peaks_command.h"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/data_file_writer.h"
+#include "tests/analysis/simulated_voltammogram.h"
+#include "tests/data/document_fixture.h"
+
+namespace kurvo {
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    return parts;
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class PeaksCommand : public testing::DocumentFixture {
+protected:
+    PeaksCommand()
+    {
+        use_scale(0, 32767, 10000);  // ±10 V in 305 µV steps
+        window.document.default_file_stem = "CV5";
+        window.state.sample_name = "フェロセン 1 mM";
+        driver.time_tick = 1000;
+        driver.rate = 21474;  // 0.1 V/s
+        driver.low = -983;
+        driver.high = 1638;
+    }
+
+    struct Result {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    Result run(const std::vector<std::string>& args)
+    {
+        std::ostringstream out, err;
+        const int status = run_peaks_command(args, out, err);
+        return {status, out.str(), err.str()};
+    }
+
+    // Two cycles of a reversible couple, -0.3 V to 0.5 V, as the board
+    // would have recorded them: the current channel shows 0.5 V per unit.
+    std::string write_reversible(const std::string& name)
+    {
+        testing::CoupleSweep c;
+        c.low_v = -0.3;
+        c.high_v = 0.5;
+        c.cycles = 2;
+        c.scale = 0.5;
+        const std::vector<CurvePoint> points = testing::simulate(c);
+        const std::size_t per_cycle = (points.size() - 1) / 2;
+        const double step = driver.volts_per_code();
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (k % per_cycle == 0 && k < points.size() - 1) add_boundary();
+            add_sample(static_cast<int16_t>(std::lround(points[k].e / step)),
+                       static_cast<int16_t>(std::lround(points[k].i / step)));
+        }
+        const std::string path = path_in_dir(name);
+        EXPECT_TRUE(write_data_file(window, path));
+        return path;
+    }
+
+    std::string write_resistor(const std::string& name)
+    {
+        for (int k = -100; k <= 100; ++k) add_sample(static_cast<int16_t>(10 * k), static_cast<int16_t>(k));
+        const std::string path = path_in_dir(name);
+        EXPECT_TRUE(write_data_file(window, path));
+        return path;
+    }
+};
+
+TEST_F(PeaksCommand, TableShowsEachCycleAligned)
+{
+    const std::string path = write_reversible("cv5.esv");
+
+    const Result r = run({path});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = split(r.out, '\n');
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], path + "  試料: フェロセン 1 mM  掃引速度: 0.100 V/s");
+    EXPECT_EQ(words(lines[1]), (std::vector<std::string>{"cycle", "Epa/V", "ipa/V", "Epc/V", "ipc/V",
+                                                         "dEp/mV", "E1/2/V", "ipc/ipa"}));
+    for (std::size_t row = 2; row < 4; ++row) {
+        SCOPED_TRACE(lines[row]);
+        EXPECT_EQ(lines[row].size(), lines[1].size());  // right-aligned under the header
+        const std::vector<std::string> cells = words(lines[row]);
+        ASSERT_EQ(cells.size(), 8u);
+        EXPECT_EQ(cells[0], std::to_string(row - 1));
+        // 57.3 mV for this turning potential, the simulation's half step
+        // each way, and one converter step.
+        EXPECT_NEAR(std::stod(cells[5]), 57.3 + 0.5, 0.5 + 0.31);
+        EXPECT_NEAR(std::stod(cells[6]), 0.0, 0.001);
+    }
+    EXPECT_NEAR(std::stod(words(lines[2])[7]), 1.0, 0.02);
+}
+
+TEST_F(PeaksCommand, CsvHoldsTheSameValuesAndTheGainTurnsThemIntoAmperes)
+{
+    const std::string path = write_reversible("cv5.esv");
+
+    const Result volts = run({"--csv", path});
+    const Result amperes = run({path, "--csv", "--gain=2e-6"});
+
+    ASSERT_EQ(volts.status, 0);
+    ASSERT_EQ(amperes.status, 0);
+    const std::vector<std::string> v = split(volts.out, '\n');
+    const std::vector<std::string> a = split(amperes.out, '\n');
+    ASSERT_EQ(v.size(), 3u);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(v[0], "file,cycle,Epa_V,ipa_V,Epc_V,ipc_V,dEp_V,E_half_V,reverse_over_forward,note");
+    EXPECT_EQ(a[0], "file,cycle,Epa_V,ipa_A,Epc_V,ipc_A,dEp_V,E_half_V,reverse_over_forward,note");
+    for (std::size_t row = 1; row < 3; ++row) {
+        const std::vector<std::string> fv = split(v[row], ',');
+        const std::vector<std::string> fa = split(a[row], ',');
+        ASSERT_EQ(fv.size(), 9u);  // the empty note is not a field of its own
+        ASSERT_EQ(fa.size(), 9u);
+        EXPECT_EQ(fv[0], path);
+        EXPECT_EQ(fv[1], std::to_string(row));
+        EXPECT_GT(std::stod(fv[3]), 0);
+        EXPECT_LT(std::stod(fv[5]), 0);
+        EXPECT_NEAR(std::stod(fa[3]), 2e-6 * std::stod(fv[3]), 1e-15);
+        EXPECT_NEAR(std::stod(fa[5]), 2e-6 * std::stod(fv[5]), 1e-15);
+        for (std::size_t unchanged : {2, 4, 6, 7, 8})
+            EXPECT_NEAR(std::stod(fa[unchanged]), std::stod(fv[unchanged]),
+                        1e-9 * std::abs(std::stod(fv[unchanged])));
+    }
+    // The table rounds what the CSV holds in full.
+    const Result table = run({path});
+    const std::vector<std::string> first = words(split(table.out, '\n')[2]);
+    EXPECT_NEAR(std::stod(first[5]) / 1000, std::stod(split(v[1], ',')[6]), 0.00005);
+}
+
+TEST_F(PeaksCommand, ACycleWithoutAClearPeakSaysSo)
+{
+    const std::string path = write_resistor("resistor.esv");
+
+    const Result table = run({path});
+    const Result csv = run({"--csv", path});
+
+    EXPECT_EQ(table.status, 0);
+    const std::vector<std::string> lines = split(table.out, '\n');
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(words(lines[2]), (std::vector<std::string>{"0", "-", "-", "-", "-", "-", "-", "-",
+                                                         "明確なピークなし"}));
+    EXPECT_EQ(split(csv.out, '\n').at(1), path + ",0,,,,,,,,明確なピークなし");
+}
+
+TEST_F(PeaksCommand, BadCommandLinesAreRefused)
+{
+    const std::string path = write_resistor("r.esv");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "測定ファイルが指定されていません"},
+        {{"--bogus", path}, "不明なオプション「--bogus」"},
+        {{path, "--gain"}, "--gain には"},
+        {{"--gain", "0", path}, "「0」は正の数"},
+        {{"--gain=-1e-6", path}, "「-1e-6」は正の数"},
+        {{"--gain", "abc", path}, "「abc」"},
+        {{"--gain", "nan", path}, "「nan」"},
+        {{"--gain", "1e999", path}, "「1e999」"},
+        {{path, "--plot"}, "--plot には"},
+        {{"--plot=", path}, "--plot には"},
+        {{"--csv=yes", path}, "値を取りません"},
+        {{"--plot", path, path}, "同じです"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("使い方: kurvo-peaks"), std::string::npos);
+    // After "--" a name that looks like an option is a file.
+    const Result dashed = run({"--", "--csv"});
+    EXPECT_EQ(dashed.status, 1);
+    EXPECT_NE(dashed.err.find("--csv: ファイルが見つかりません"), std::string::npos) << dashed.err;
+}
+
+TEST_F(PeaksCommand, UnreadableFilesAreNamedAndTheOthersStillReported)
+{
+    const std::string good = write_resistor("good.esv");
+    clear_measurement(window);
+    const std::string empty = path_in_dir("empty.esv");
+    ASSERT_TRUE(write_data_file(window, empty));
+    const std::string cut = std::string(KURVO_FIXTURES) + "/cut_in_a_data_line.esv";
+    const std::string missing = path_in_dir("missing.esv");
+
+    const Result r = run({missing, good, cut, empty});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("kurvo-peaks: " + missing + ": ファイルが見つかりません。"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("kurvo-peaks: " + cut + ": ファイルが途中で切れています"), std::string::npos);
+    EXPECT_NE(r.err.find("kurvo-peaks: " + empty + ": データがありません"), std::string::npos);
+    EXPECT_EQ(r.out.rfind(good, 0), 0u);  // the good file's table
+    EXPECT_EQ(count(r.out, "cycle"), 1u);
+}
+
+TEST_F(PeaksCommand, PlotShowsEveryCycleWithItsPeaksAndBaselines)
+{
+    const std::string path = write_reversible("a&b<c>.esv");
+    const std::string svg_path = path_in_dir("out.svg");
+
+    const Result r = run({path, "--plot", svg_path, "--gain", "1e-6"});
+
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = file_bytes(svg_path);
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    EXPECT_EQ(count(svg, "<polyline"), 2u);  // one voltammogram per cycle
+    // Per cycle two peaks, each with a dashed baseline; one more in the key.
+    EXPECT_EQ(count(svg, "stroke-dasharray"), 2u * 2 + 1);
+    EXPECT_NE(svg.find(">電位 E / V<"), std::string::npos);
+    EXPECT_NE(svg.find(">電流 i / A<"), std::string::npos);
+    EXPECT_NE(svg.find(">サイクル 1<"), std::string::npos);
+    EXPECT_NE(svg.find(">サイクル 2<"), std::string::npos);
+    EXPECT_NE(svg.find("a&amp;b&lt;c&gt;.esv"), std::string::npos);
+    EXPECT_EQ(svg.find("a&b"), std::string::npos);
+}
+
+TEST_F(PeaksCommand, APlotThatCannotBeWrittenFails)
+{
+    const std::string path = write_resistor("r.esv");
+    const std::string before = file_bytes(path);
+
+    const Result missing_folder = run({path, "--plot", path_in_dir("no/such/folder.svg")});
+    const Result nothing_to_plot = run({path_in_dir("missing.esv"), "--plot", path_in_dir("x.svg")});
+
+    EXPECT_EQ(missing_folder.status, 1);
+    EXPECT_NE(missing_folder.err.find("書き込めません"), std::string::npos) << missing_folder.err;
+    EXPECT_EQ(nothing_to_plot.status, 1);
+    EXPECT_NE(nothing_to_plot.err.find("書きません"), std::string::npos) << nothing_to_plot.err;
+    EXPECT_FALSE(std::filesystem::exists(path_in_dir("x.svg")));
+    EXPECT_EQ(file_bytes(path), before);
+}
+
+}  // namespace
+}  // namespace kurvo
