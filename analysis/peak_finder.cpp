@@ -11,6 +11,7 @@ constexpr double kTurnShare = 0.02;       // of the potential span
 constexpr double kProminenceShare = 0.05;  // of the cycle's current span
 constexpr double kTopShare = 0.05;         // of the peak height, for the vertex fit
 constexpr std::size_t kFewestLegSamples = 12;
+constexpr double kNoiseMultiple = 10;       // of the averaged noise, for a peak to count
 
 // A leg seen in the direction of its sweep: s grows from 0 along the leg,
 // y is the current with the sign that makes this leg's peak positive.
@@ -166,6 +167,20 @@ std::optional<std::size_t> most_prominent_maximum(const std::vector<double>& y, 
     return best;
 }
 
+// Standard deviation of the noise on a curve, from the median of its second
+// differences, which a smooth curve keeps near zero.
+double noise_level(const std::vector<double>& y)
+{
+    if (y.size() < 3) return 0;
+    std::vector<double> second;
+    second.reserve(y.size() - 2);
+    for (std::size_t k = 1; k + 1 < y.size(); ++k) second.push_back(std::abs(y[k + 1] - 2 * y[k] + y[k - 1]));
+    const auto middle = second.begin() + static_cast<std::ptrdiff_t>(second.size() / 2);
+    std::nth_element(second.begin(), middle, second.end());
+    // Median of |N(0, 6σ²)| is 0.6745 · √6 σ.
+    return *middle / (0.6745 * std::sqrt(6.0));
+}
+
 }  // namespace
 
 std::vector<Leg> sweep_legs(std::span<const CurvePoint> points)
@@ -220,15 +235,19 @@ std::optional<Peak> find_peak(std::span<const CurvePoint> leg, bool ascending, d
     const std::size_t n = leg.size();
     if (n < kFewestLegSamples) return std::nullopt;
     const Trace t = oriented(leg, ascending);
-    const std::vector<double> smooth = moving_average(t.y, std::max<std::size_t>(1, n / 200));
-    const auto top = most_prominent_maximum(smooth, prominence);
+    const std::size_t width = std::max<std::size_t>(1, n / 200);
+    const std::vector<double> smooth = moving_average(t.y, width);
+    // Wiggles of the averaged noise must not pass for a peak.
+    const double noise = noise_level(t.y) / std::sqrt(static_cast<double>(2 * width + 1));
+    const auto top = most_prominent_maximum(smooth, std::max(prominence, kNoiseMultiple * noise));
     if (!top) return std::nullopt;
     const std::size_t p = *top;
 
-    // The foot: where the curve before the wave is straightest, that is
-    // where its slope is least between the start of the leg and the
-    // steepest point of the rising wave.
-    const std::size_t half = std::max<std::size_t>(2, p / 20);
+    // The foot: where the curve before the wave is flattest, that is where
+    // its slope is least between the start of the leg and the steepest
+    // point of the rising wave. Slopes are fitted over a third of the way
+    // to the peak, so that noise does not pick the foot.
+    const std::size_t half = std::max<std::size_t>(2, p / 6);
     if (p < 2 * half + 2) return std::nullopt;
     std::vector<Line> lines;
     for (std::size_t j = half; j + half <= p; ++j) lines.push_back(fit_line(t, j - half, j + half));
@@ -240,6 +259,10 @@ std::optional<Peak> find_peak(std::span<const CurvePoint> leg, bool ascending, d
 
     const double rough_height = smooth[p] - base(t.s[p]);
     if (!(rough_height > 0)) return std::nullopt;
+    // A baseline that ends up below everything the leg went through before
+    // the peak was fitted to no wave's foot.
+    const double lowest_before = *std::min_element(smooth.begin(), smooth.begin() + static_cast<std::ptrdiff_t>(p) + 1);
+    if (base(t.s[p]) < lowest_before - rough_height * kTopShare) return std::nullopt;
     const double threshold = smooth[p] - kTopShare * rough_height;
     std::size_t from = p, to = p;
     while (from > 0 && smooth[from - 1] >= threshold) --from;

@@ -1,6 +1,7 @@
 #include "analysis/peak_finder.h"
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ struct ReversibleCase {
     double high_v;
     double charging;       // in units of the peak current
     double e_step, i_step;  // converter steps; 0 for exact values
+    double noise = 0;       // standard deviation, in units of the peak current
 };
 
 void PrintTo(const ReversibleCase& c, std::ostream* os) { *os << c.name; }
@@ -53,19 +55,23 @@ TEST_P(ReversibleCouple, PeaksWhereTheTheoryPutsThem)
     c.charging = r.charging * peak;
     std::vector<CurvePoint> points = simulate(c);
     if (r.e_step > 0) points = quantised(points, r.e_step, r.i_step * peak);
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, r.noise * peak);
+    if (r.noise > 0)
+        for (CurvePoint& p : points) p.i += noise(random);
 
     const CycleAnalysis a = analyse_cycle(points, true);
 
     ASSERT_TRUE(a.anodic);
     ASSERT_TRUE(a.cathodic);
-    const double tolerance = 0.0005 + r.e_step;
+    const double tolerance = 0.0005 + r.e_step + 0.1 * r.noise;
     EXPECT_NEAR(*a.separation_v(), reversible_separation_v(r.high_v) + simulation_lag_v(c),
                 tolerance);
     EXPECT_NEAR(a.anodic->potential_v, 1.109 / kF, tolerance);  // E½ + 28.5 mV
     EXPECT_NEAR(*a.half_wave_potential_v(), c.formal_v, tolerance);
     // The height above the baseline is the faradaic peak alone: the
     // charging current is not counted.
-    EXPECT_NEAR(a.anodic->height, peak, 0.01 * peak);
+    EXPECT_NEAR(a.anodic->height, peak, (0.01 + r.noise) * peak);
     EXPECT_GT(a.cathodic->height, -peak);
     EXPECT_LT(a.cathodic->height, 0);
     EXPECT_NEAR(a.anodic->baseline.at(a.anodic->potential_v), c.charging, 0.01 * peak);
@@ -77,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReversibleCase{"TurningNear", 0.3, 0, 0, 0},
                       ReversibleCase{"WithChargingCurrent", 0.5, 0.1, 0, 0},
                       ReversibleCase{"OnSixteenBitConverterSteps", 0.5, 0.05, 0.0003, 0.0005},
-                      ReversibleCase{"OnCoarseSteps", 0.5, 0.05, 0.001, 0.005}),
+                      ReversibleCase{"OnCoarseSteps", 0.5, 0.05, 0.001, 0.005},
+                      ReversibleCase{"WithNoise", 0.5, 0.05, 0.0003, 0.0005, 0.01}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // With the sweep turning far beyond the wave, a straight baseline from the
@@ -167,7 +174,11 @@ TEST(PeakFinder, CurvesWithoutAClearPeakSaySo)
     const auto noisy = triangle([n = 0](double e, bool) mutable {
         return e + 0.01 * std::sin(++n * 2.3999);
     });
-    for (const auto& points : {rc, flat, noisy}) {
+    // Noise alone, as large as a peak would be.
+    std::mt19937 random(11);
+    std::normal_distribution<double> gauss(0.0, 1.0);
+    const auto noise_only = triangle([&](double, bool) { return gauss(random); });
+    for (const auto& points : {rc, flat, noisy, noise_only}) {
         const CycleAnalysis a = analyse_cycle(points, true);
         EXPECT_FALSE(a.anodic);
         EXPECT_FALSE(a.cathodic);

@@ -270,6 +270,18 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"MoreSamplesThanAStoreHolds", more_than_a_store(), "8192"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Wherever a written file is cut off, even between two lines or between CR
+// and LF, the rest is missed and said so.
+TEST(DataFileReader, EveryCutOfAWrittenFileIsRefused)
+{
+    const std::string whole = example();
+    ASSERT_TRUE(parse_data_file(whole).file);
+    int accepted = 0;
+    for (std::size_t length = 0; length < whole.size(); ++length)
+        if (parse_data_file(std::string_view(whole).substr(0, length)).file) ++accepted;
+    EXPECT_EQ(accepted, 0);
+}
+
 TEST(DataFileReader, RefusesWhatIsNotASmallRegularFile)
 {
     testing::TempDir dir;
