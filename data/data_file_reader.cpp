@@ -282,7 +282,7 @@ std::optional<std::string> Parser::line(std::size_t number, std::string_view raw
         const char letter = static_cast<char>('A' + column);
         const std::string expected = std::string("^") + letter + (label_lines_ % 2 == 0 ? ":" : "/:");
         if (column >= 4 || !raw.starts_with(expected))
-            return at_line(number, "列見出し「" + expected.substr(0, 8) + "」のはずの行です。");
+            return at_line(number, "列見出し「" + expected + "」のはずの行です。");
         ++label_lines_;
         last_ = Last::label;
         return std::nullopt;

@@ -29,6 +29,8 @@ std::string fixture_bytes(const char* name)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string example() { return fixture_bytes("boundary_sample_written_twice.esv"); }
+
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
     const std::size_t at = text.find(from);
@@ -211,6 +213,22 @@ TEST(DataFileReader, SamplesBeforeTheFirstCycleLineFormPartZero)
     EXPECT_EQ(parts[1].number, 2);
 }
 
+// A hand-edited file whose cycle does not begin with the sample that ended
+// the block before it: both samples are kept.
+TEST(DataFileReader, ADifferentFirstSampleOfACycleIsASampleOfItsOwn)
+{
+    const std::string bytes = replaced(example(), to_cp932(";  2 サイクル目") + "\r\n-.19,-.0125",
+                                       to_cp932(";  2 サイクル目") + "\r\n-.3,.5");
+    const DataFileReadResult read = parse_data_file(bytes);
+    ASSERT_TRUE(read.file) << read.error;
+    const DataFile& f = *read.file;
+    ASSERT_EQ(f.samples.size(), 6u);
+    EXPECT_EQ(f.samples[3].x, -.19);
+    EXPECT_EQ(f.samples[4].x, -.3);
+    ASSERT_EQ(f.cycles.size(), 2u);
+    EXPECT_EQ(f.cycles[1].first, 4u);
+}
+
 struct MalformedCase {
     const char* name;
     std::string bytes;
@@ -227,8 +245,6 @@ TEST_P(MalformedFile, IsRefusedWithAClearMessage)
     EXPECT_FALSE(read.file);
     EXPECT_NE(read.error.find(GetParam().message), std::string::npos) << read.error;
 }
-
-std::string example() { return fixture_bytes("boundary_sample_written_twice.esv"); }
 
 std::string more_than_a_store()
 {
