@@ -9,8 +9,10 @@ namespace {
 
 constexpr double kTurnShare = 0.02;       // of the potential span
 constexpr double kProminenceShare = 0.05;  // of the cycle's current span
-constexpr double kTopShare = 0.05;         // of the peak height, for the vertex fit
+constexpr double kTopShare = 0.3;          // of the peak height, for the vertex fit
+constexpr double kBaselineSlack = 0.05;    // of the peak height, below the lowest current before it
 constexpr std::size_t kFewestLegSamples = 12;
+constexpr std::size_t kFewestSideSamples = 3;  // on each side of the top, for the vertex fit
 constexpr double kNoiseMultiple = 10;       // of the averaged noise, for a peak to count
 
 // A leg seen in the direction of its sweep: s grows from 0 along the leg,
@@ -71,45 +73,63 @@ Line fit_line(const Trace& t, std::size_t from, std::size_t to)
     return {ms, my, sss > 0 ? ssy / sss : 0.0};
 }
 
-// Least-squares cubic y = c0 + c1 u + c2 u² + c3 u³ by the normal
-// equations, solved by elimination; nothing when they are singular.
-std::optional<std::array<double, 4>> fit_cubic(const std::vector<double>& u,
-                                               const std::vector<double>& y)
+constexpr int kVertexDegree = 3;
+constexpr int kVertexGrid = 2000;
+
+// Least-squares polynomial of kVertexDegree by the normal equations,
+// solved by elimination with pivoting; nothing when they are singular.
+// u should lie within [-1, 1] to keep them well conditioned.
+using Polynomial = std::array<double, kVertexDegree + 1>;
+std::optional<Polynomial> fit_polynomial(const std::vector<double>& u, const std::vector<double>& y)
 {
-    double m[4][5] = {};
+    constexpr int n = kVertexDegree + 1;
+    double m[n][n + 1] = {};
     for (std::size_t k = 0; k < u.size(); ++k) {
-        const double powers[4] = {1, u[k], u[k] * u[k], u[k] * u[k] * u[k]};
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) m[r][c] += powers[r] * powers[c];
-            m[r][4] += powers[r] * y[k];
+        double powers[n];
+        powers[0] = 1;
+        for (int i = 1; i < n; ++i) powers[i] = powers[i - 1] * u[k];
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < n; ++c) m[r][c] += powers[r] * powers[c];
+            m[r][n] += powers[r] * y[k];
         }
     }
-    for (int col = 0; col < 4; ++col) {
+    for (int col = 0; col < n; ++col) {
         int pivot = col;
-        for (int r = col + 1; r < 4; ++r)
+        for (int r = col + 1; r < n; ++r)
             if (std::abs(m[r][col]) > std::abs(m[pivot][col])) pivot = r;
         if (std::abs(m[pivot][col]) < 1e-12) return std::nullopt;
         std::swap(m[col], m[pivot]);
-        for (int r = 0; r < 4; ++r) {
+        for (int r = 0; r < n; ++r) {
             if (r == col) continue;
             const double factor = m[r][col] / m[col][col];
-            for (int c = col; c < 5; ++c) m[r][c] -= factor * m[col][c];
+            for (int c = col; c <= n; ++c) m[r][c] -= factor * m[col][c];
         }
     }
-    return std::array<double, 4>{m[0][4] / m[0][0], m[1][4] / m[1][1], m[2][4] / m[2][2],
-                                 m[3][4] / m[3][3]};
+    Polynomial coefficients{};
+    for (int i = 0; i < n; ++i) coefficients[static_cast<std::size_t>(i)] = m[i][n] / m[i][i];
+    return coefficients;
 }
 
-// The top of the peak from a cubic fitted to samples [from, to] (a cubic,
-// not a parabola, because a sweep's peak falls off more slowly than it
-// rises); the highest sample when the fit has no maximum among them.
+double evaluate(const Polynomial& c, double u)
+{
+    double value = 0;
+    for (std::size_t i = c.size(); i-- > 0;) value = value * u + c[i];
+    return value;
+}
+
+// The top of the peak from a cubic fitted to samples [from, to] (not a
+// parabola, because a sweep's peak falls off more slowly than it rises),
+// searched on a fine grid between them; the highest sample when there are
+// too few samples for the fit. Fitting the upper 30 % of the peak keeps
+// the top steady when samples lie 10 to 25 mV apart, as they do when
+// recording once per tick, at the cost of about 1 mV.
 std::pair<double, double> vertex(const Trace& t, std::size_t from, std::size_t to, std::size_t at)
 {
     std::size_t top = at;
     for (std::size_t k = from; k <= to; ++k)
         if (t.y[k] > t.y[top]) top = k;
     const std::pair<double, double> highest{t.s[top], t.y[top]};
-    if (to - from + 1 < 7) return highest;
+    if (to - from + 1 < 2 * kFewestSideSamples + 1) return highest;
 
     const double s0 = t.s[at];
     const double scale = std::max(std::abs(t.s[to] - s0), std::abs(t.s[from] - s0));
@@ -119,28 +139,18 @@ std::pair<double, double> vertex(const Trace& t, std::size_t from, std::size_t t
         u.push_back((t.s[k] - s0) / scale);
         y.push_back(t.y[k]);
     }
-    const auto c = fit_cubic(u, y);
+    const auto c = fit_polynomial(u, y);
     if (!c) return highest;
-    const auto value = [&](double x) { return (*c)[0] + x * ((*c)[1] + x * ((*c)[2] + x * (*c)[3])); };
-    // Roots of the derivative c1 + 2 c2 u + 3 c3 u²; the one with a
-    // negative second derivative is the maximum.
-    std::vector<double> roots;
-    const double a = 3 * (*c)[3], b = 2 * (*c)[2], d = (*c)[1];
-    if (std::abs(a) < 1e-12) {
-        if (b != 0) roots.push_back(-d / b);
-    } else {
-        const double discriminant = b * b - 4 * a * d;
-        if (discriminant >= 0) {
-            roots.push_back((-b + std::sqrt(discriminant)) / (2 * a));
-            roots.push_back((-b - std::sqrt(discriminant)) / (2 * a));
-        }
+    const auto [low, high] = std::minmax_element(u.begin(), u.end());
+    std::pair<double, double> best{*low, evaluate(*c, *low)};
+    for (int g = 1; g <= kVertexGrid; ++g) {
+        const double x = *low + (*high - *low) * g / kVertexGrid;
+        const double value = evaluate(*c, x);
+        if (value > best.second) best = {x, value};
     }
-    const double low = std::min(u.front(), u.back()), high = std::max(u.front(), u.back());
-    for (double x : roots) {
-        if (x < low || x > high || 2 * (*c)[2] + 6 * (*c)[3] * x >= 0) continue;
-        return {s0 + x * scale, value(x)};
-    }
-    return highest;
+    // A maximum at the edge of the samples is no top of a peak.
+    if (best.first == *low || best.first == *high) return highest;
+    return {s0 + best.first * scale, best.second};
 }
 
 // The local maximum of y that stands out most from the curve on both
@@ -262,11 +272,15 @@ std::optional<Peak> find_peak(std::span<const CurvePoint> leg, bool ascending, d
     // A baseline that ends up below everything the leg went through before
     // the peak was fitted to no wave's foot.
     const double lowest_before = *std::min_element(smooth.begin(), smooth.begin() + static_cast<std::ptrdiff_t>(p) + 1);
-    if (base(t.s[p]) < lowest_before - rough_height * kTopShare) return std::nullopt;
+    if (base(t.s[p]) < lowest_before - rough_height * kBaselineSlack) return std::nullopt;
     const double threshold = smooth[p] - kTopShare * rough_height;
     std::size_t from = p, to = p;
     while (from > 0 && smooth[from - 1] >= threshold) --from;
     while (to + 1 < n && smooth[to + 1] >= threshold) ++to;
+    // Sparse samples (one per 10 mV, say) still give the fit three on
+    // either side of the highest.
+    from = std::min(from, p >= kFewestSideSamples ? p - kFewestSideSamples : 0);
+    to = std::max(to, std::min(n - 1, p + kFewestSideSamples));
     const auto [s_peak, y_peak] = vertex(t, from, to, p);
 
     const double sign = ascending ? 1.0 : -1.0;

@@ -64,7 +64,9 @@ TEST_P(ReversibleCouple, PeaksWhereTheTheoryPutsThem)
 
     ASSERT_TRUE(a.anodic);
     ASSERT_TRUE(a.cathodic);
-    const double tolerance = 0.0005 + r.e_step + 0.1 * r.noise;
+    // The fit to the upper part of the peak leans by about 1 mV toward the
+    // slower side.
+    const double tolerance = 0.001 + r.e_step + 0.1 * r.noise;
     EXPECT_NEAR(*a.separation_v(), reversible_separation_v(r.high_v) + simulation_lag_v(c),
                 tolerance);
     EXPECT_NEAR(a.anodic->potential_v, 1.109 / kF, tolerance);  // E½ + 28.5 mV
@@ -99,6 +101,28 @@ TEST(PeakFinder, ReversibleCurrentRatioIsOneWhenTheSweepTurnsFarBeyondThePeak)
     EXPECT_NEAR(*a.current_ratio(), 1.0, 0.02);
 }
 
+// Recording once per 50 ms tick at 0.2 V/s gives a sample every 10 mV.
+TEST(PeakFinder, SamplesTenMillivoltsApartStillPlaceThePeaks)
+{
+    CoupleSweep c;
+    c.low_v = -0.78;
+    c.high_v = 0.78;
+    c.rate_v_per_s = 0.2;
+    const std::vector<CurvePoint> fine = simulate(c);
+    const CycleAnalysis reference = analyse_cycle(fine, true);
+    ASSERT_TRUE(reference.separation_v());
+    const std::size_t every = 20;  // 0.5 mV steps
+    for (std::size_t phase = 0; phase < every; phase += 3) {
+        std::vector<CurvePoint> sparse;
+        for (std::size_t k = phase; k < fine.size(); k += every) sparse.push_back(fine[k]);
+        const CycleAnalysis a = analyse_cycle(sparse, true);
+        ASSERT_TRUE(a.separation_v()) << phase;
+        EXPECT_NEAR(a.anodic->potential_v, reference.anodic->potential_v, 0.0015) << phase;
+        EXPECT_NEAR(*a.separation_v(), *reference.separation_v(), 0.0015) << phase;
+        EXPECT_NEAR(*a.current_ratio(), *reference.current_ratio(), 0.005) << phase;
+    }
+}
+
 TEST(PeakFinder, ASweepFallingFirstSwapsTheRolesOfThePeaks)
 {
     // The mirror image: the oxidised form in solution, reduced first.
@@ -112,7 +136,7 @@ TEST(PeakFinder, ASweepFallingFirstSwapsTheRolesOfThePeaks)
     ASSERT_TRUE(a.anodic);
     ASSERT_TRUE(a.cathodic);
     EXPECT_NEAR(a.cathodic->potential_v, -1.109 / kF, 0.001);
-    EXPECT_NEAR(*a.separation_v(), reversible_separation_v(0.5) + simulation_lag_v(c), 0.0005);
+    EXPECT_NEAR(*a.separation_v(), reversible_separation_v(0.5) + simulation_lag_v(c), 0.001);
     EXPECT_NEAR(*a.current_ratio(), 1.0, 0.02);  // ipa/ipc now
     EXPECT_LT(a.cathodic->height, 0);
 }
@@ -243,7 +267,7 @@ TEST(PeakFinder, LaterCyclesOfAReversibleCoupleKeepTheirSeparation)
         const std::span<const CurvePoint> part(points.data() + cycle * per_cycle, per_cycle);
         const CycleAnalysis a = analyse_cycle(part, true);
         ASSERT_TRUE(a.separation_v()) << cycle;
-        EXPECT_NEAR(*a.separation_v(), reversible_separation_v(0.5) + simulation_lag_v(c), 0.001)
+        EXPECT_NEAR(*a.separation_v(), reversible_separation_v(0.5) + simulation_lag_v(c), 0.0015)
             << cycle;
     }
 }

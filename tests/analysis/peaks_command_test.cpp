@@ -114,9 +114,9 @@ TEST_F(PeaksCommand, TableShowsEachCycleAligned)
         const std::vector<std::string> cells = words(lines[row]);
         ASSERT_EQ(cells.size(), 8u);
         EXPECT_EQ(cells[0], std::to_string(row - 1));
-        // 57.3 mV for this turning potential, the simulation's half step
-        // each way, and one converter step.
-        EXPECT_NEAR(std::stod(cells[5]), 57.3 + 0.5, 0.5 + 0.31);
+        // 57.3 mV for this turning potential and the simulation's half
+        // step each way; the fit's lean of about 1 mV and one converter step.
+        EXPECT_NEAR(std::stod(cells[5]), 57.3 + 0.5, 1.5 + 0.31);
         EXPECT_NEAR(std::stod(cells[6]), 0.0, 0.001);
     }
     EXPECT_NEAR(std::stod(words(lines[2])[7]), 1.0, 0.02);
