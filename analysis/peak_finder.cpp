@@ -7,13 +7,13 @@
 namespace kurvo {
 namespace {
 
-constexpr double kTurnShare = 0.02;       // of the potential span
+constexpr double kTurnShare = 0.02;        // of the potential span
 constexpr double kProminenceShare = 0.05;  // of the cycle's current span
 constexpr double kTopShare = 0.3;          // of the peak height, for the vertex fit
 constexpr double kBaselineSlack = 0.05;    // of the peak height, below the lowest current before it
 constexpr std::size_t kFewestLegSamples = 12;
 constexpr std::size_t kFewestSideSamples = 3;  // on each side of the top, for the vertex fit
-constexpr double kNoiseMultiple = 10;       // of the averaged noise, for a peak to count
+constexpr double kNoiseMultiple = 10;          // of the averaged noise, for a peak to count
 
 // A leg seen in the direction of its sweep: s grows from 0 along the leg,
 // y is the current with the sign that makes this leg's peak positive.
@@ -184,7 +184,8 @@ double noise_level(const std::vector<double>& y)
     if (y.size() < 3) return 0;
     std::vector<double> second;
     second.reserve(y.size() - 2);
-    for (std::size_t k = 1; k + 1 < y.size(); ++k) second.push_back(std::abs(y[k + 1] - 2 * y[k] + y[k - 1]));
+    for (std::size_t k = 1; k + 1 < y.size(); ++k)
+        second.push_back(std::abs(y[k + 1] - 2 * y[k] + y[k - 1]));
     const auto middle = second.begin() + static_cast<std::ptrdiff_t>(second.size() / 2);
     std::nth_element(second.begin(), middle, second.end());
     // Median of |N(0, 6σ²)| is 0.6745 · √6 σ.
@@ -197,8 +198,8 @@ std::vector<Leg> sweep_legs(std::span<const CurvePoint> points)
 {
     std::vector<Leg> legs;
     if (points.size() < 2) return legs;
-    const auto [low, high] = std::minmax_element(points.begin(), points.end(),
-                                                 [](const auto& a, const auto& b) { return a.e < b.e; });
+    const auto [low, high] = std::minmax_element(
+        points.begin(), points.end(), [](const auto& a, const auto& b) { return a.e < b.e; });
     const double turn = kTurnShare * (high->e - low->e);
     if (!(turn > 0)) return legs;
 
@@ -231,8 +232,8 @@ std::vector<Leg> sweep_legs(std::span<const CurvePoint> points)
         direction = -direction;
         extreme = start;
         for (std::size_t j = start; j <= k; ++j) {
-            const bool beyond = direction > 0 ? points[j].e > points[extreme].e
-                                              : points[j].e < points[extreme].e;
+            const bool beyond =
+                direction > 0 ? points[j].e > points[extreme].e : points[j].e < points[extreme].e;
             if (beyond) extreme = j;
         }
     }
@@ -261,17 +262,19 @@ std::optional<Peak> find_peak(std::span<const CurvePoint> leg, bool ascending, d
     if (p < 2 * half + 2) return std::nullopt;
     std::vector<Line> lines;
     for (std::size_t j = half; j + half <= p; ++j) lines.push_back(fit_line(t, j - half, j + half));
-    const auto steepest = std::max_element(lines.begin(), lines.end(),
-                                           [](const Line& a, const Line& b) { return a.slope < b.slope; });
-    const Line foot = *std::min_element(lines.begin(), steepest + 1,
-                                        [](const Line& a, const Line& b) { return a.slope < b.slope; });
+    const auto steepest = std::max_element(
+        lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.slope < b.slope; });
+    const Line foot =
+        *std::min_element(lines.begin(), steepest + 1,
+                          [](const Line& a, const Line& b) { return a.slope < b.slope; });
     const auto base = [&](double s) { return foot.y + foot.slope * (s - foot.s); };
 
     const double rough_height = smooth[p] - base(t.s[p]);
     if (!(rough_height > 0)) return std::nullopt;
     // A baseline that ends up below everything the leg went through before
     // the peak was fitted to no wave's foot.
-    const double lowest_before = *std::min_element(smooth.begin(), smooth.begin() + static_cast<std::ptrdiff_t>(p) + 1);
+    const double lowest_before =
+        *std::min_element(smooth.begin(), smooth.begin() + static_cast<std::ptrdiff_t>(p) + 1);
     if (base(t.s[p]) < lowest_before - rough_height * kBaselineSlack) return std::nullopt;
     const double threshold = smooth[p] - kTopShare * rough_height;
     std::size_t from = p, to = p;
@@ -319,12 +322,12 @@ CycleAnalysis analyse_cycle(std::span<const CurvePoint> points, bool ascending_f
     CycleAnalysis result;
     result.ascending_first = ascending_first;
     if (points.empty()) return result;
-    const auto [low, high] = std::minmax_element(points.begin(), points.end(),
-                                                 [](const auto& a, const auto& b) { return a.i < b.i; });
+    const auto [low, high] = std::minmax_element(
+        points.begin(), points.end(), [](const auto& a, const auto& b) { return a.i < b.i; });
     const double prominence = kProminenceShare * (high->i - low->i);
     for (const Leg& leg : sweep_legs(points)) {
-        const auto peak = find_peak(points.subspan(leg.first, leg.end - leg.first), leg.ascending,
-                                    prominence);
+        const auto peak =
+            find_peak(points.subspan(leg.first, leg.end - leg.first), leg.ascending, prominence);
         if (!peak) continue;
         std::optional<Peak>& slot = leg.ascending ? result.anodic : result.cathodic;
         if (!slot || std::abs(peak->height) > std::abs(slot->height)) slot = peak;

@@ -103,23 +103,23 @@ void print_peak_table(std::ostream& out, const std::vector<FileReport>& files, b
             << '\n';
 
         std::vector<std::array<std::string, 8>> rows;
-        rows.push_back({"cycle", "Epa/V", "ipa/" + unit, "Epc/V", "ipc/" + unit, "dEp/mV",
-                        "E1/2/V", ratio_name(file)});
+        rows.push_back({"cycle", "Epa/V", "ipa/" + unit, "Epc/V", "ipc/" + unit, "dEp/mV", "E1/2/V",
+                        ratio_name(file)});
         std::vector<std::string> notes = {""};
         for (const CycleReport& cycle : file.cycles) {
             const CycleAnalysis& a = cycle.analysis;
-            rows.push_back({std::to_string(cycle.number), cell(potential(a.anodic), potential_text),
-                            cell(height(a.anodic), current_text),
-                            cell(potential(a.cathodic), potential_text),
-                            cell(height(a.cathodic), current_text),
-                            cell(a.separation_v(), millivolt_text),
-                            cell(a.half_wave_potential_v(), potential_text),
-                            cell(a.current_ratio(), ratio_text)});
+            rows.push_back(
+                {std::to_string(cycle.number), cell(potential(a.anodic), potential_text),
+                 cell(height(a.anodic), current_text), cell(potential(a.cathodic), potential_text),
+                 cell(height(a.cathodic), current_text), cell(a.separation_v(), millivolt_text),
+                 cell(a.half_wave_potential_v(), potential_text),
+                 cell(a.current_ratio(), ratio_text)});
             notes.push_back(missing_peak_note(a));
         }
         std::array<std::size_t, 8> widths{};
         for (const auto& row : rows)
-            for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+            for (std::size_t c = 0; c < row.size(); ++c)
+                widths[c] = std::max(widths[c], row[c].size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
             std::string line;
             for (std::size_t c = 0; c < rows[r].size(); ++c) {

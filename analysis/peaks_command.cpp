@@ -84,7 +84,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                 return fail("--gain の値「" + *text + "」は正の数 (A/V) ではありません。");
         } else if (name == "--plot") {
             const auto text = take_value();
-            if (!text || text->empty()) return fail("--plot には書き出す SVG ファイルの名前が要ります。");
+            if (!text || text->empty())
+                return fail("--plot には書き出す SVG ファイルの名前が要ります。");
             options.plot = *text;
         } else {
             return fail("不明なオプション「" + arg + "」です。");
@@ -132,7 +133,8 @@ int run_peaks_command(const std::vector<std::string>& args, std::ostream& out, s
             continue;
         }
         if (read.file->samples.empty()) {
-            err << kName << ": " << name << ": データがありません（サンプルが 1 つもありません）。\n";
+            err << kName << ": " << name
+                << ": データがありません（サンプルが 1 つもありません）。\n";
             status = 1;
             continue;
         }
@@ -141,8 +143,10 @@ int run_peaks_command(const std::vector<std::string>& args, std::ostream& out, s
 
     const bool amperes = options->gain.has_value();
     if (!reports.empty()) {
-        if (options->csv) print_peak_csv(out, reports, amperes);
-        else print_peak_table(out, reports, amperes);
+        if (options->csv)
+            print_peak_csv(out, reports, amperes);
+        else
+            print_peak_table(out, reports, amperes);
     }
     if (options->plot) {
         if (reports.empty()) {

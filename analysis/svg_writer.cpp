@@ -13,8 +13,8 @@ std::string coordinate(double value)
 {
     if (!std::isfinite(value)) value = 0;
     std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::fixed, 2);
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 2);
     std::string out(text.data(), result.ptr);
     while (out.back() == '0') out.pop_back();
     if (out.back() == '.') out.pop_back();
@@ -40,12 +40,23 @@ std::string xml_escaped(std::string_view text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -62,8 +73,8 @@ void SvgWriter::line(double x1, double y1, double x2, double y2, std::string_vie
     body_ += "/>\n";
 }
 
-void SvgWriter::polyline(std::span<const std::pair<double, double>> points,
-                         std::string_view colour, double width)
+void SvgWriter::polyline(std::span<const std::pair<double, double>> points, std::string_view colour,
+                         double width)
 {
     body_ += "<polyline fill=\"none\"" + attribute("stroke", colour) +
              attribute("stroke-width", width) + " stroke-linejoin=\"round\" points=\"";

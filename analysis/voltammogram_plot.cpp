@@ -15,8 +15,8 @@ constexpr double kWidth = 900, kHeight = 600;
 constexpr double kLeft = 100, kRight = 660, kTop = 50, kBottom = 530;
 constexpr double kLegend = kRight + 20;
 constexpr std::size_t kLegendEntries = 12;
-constexpr std::array<std::string_view, 8> kColours = {
-    "#1b5e9f", "#c0392b", "#2e8b57", "#8e44ad", "#d35400", "#16a085", "#7f6a00", "#555555"};
+constexpr std::array<std::string_view, 8> kColours = {"#1b5e9f", "#c0392b", "#2e8b57", "#8e44ad",
+                                                      "#d35400", "#16a085", "#7f6a00", "#555555"};
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -69,7 +69,8 @@ std::vector<double> axis_ticks(double low, double high, int count)
             break;
         }
     }
-    for (double k = std::ceil(low / step); k * step <= high + step * 1e-9; ++k) ticks.push_back(k * step);
+    for (double k = std::ceil(low / step); k * step <= high + step * 1e-9; ++k)
+        ticks.push_back(k * step);
     return ticks;
 }
 
@@ -84,8 +85,12 @@ std::string voltammogram_svg(const std::vector<FileReport>& files, bool amperes)
             }
     x.pad();
     y.pad();
-    const auto px = [&](double e) { return kLeft + (e - x.low) / (x.high - x.low) * (kRight - kLeft); };
-    const auto py = [&](double i) { return kBottom - (i - y.low) / (y.high - y.low) * (kBottom - kTop); };
+    const auto px = [&](double e) {
+        return kLeft + (e - x.low) / (x.high - x.low) * (kRight - kLeft);
+    };
+    const auto py = [&](double i) {
+        return kBottom - (i - y.low) / (y.high - y.low) * (kBottom - kTop);
+    };
 
     SvgWriter svg(kWidth, kHeight);
     using Anchor = SvgWriter::Anchor;
@@ -129,14 +134,16 @@ std::string voltammogram_svg(const std::vector<FileReport>& files, bool amperes)
                 if (!peak) continue;
                 const Baseline& b = peak->baseline;
                 const double base = b.at(peak->potential_v);
-                svg.line(px(b.foot_e), py(b.foot_i), px(peak->potential_v), py(base), colour, 1.2, true);
+                svg.line(px(b.foot_e), py(b.foot_i), px(peak->potential_v), py(base), colour, 1.2,
+                         true);
                 svg.line(px(peak->potential_v), py(base), px(peak->potential_v), py(peak->current),
                          colour, 1.2);
                 svg.circle(px(peak->potential_v), py(peak->current), 4, colour, "white");
                 svg.circle(px(b.foot_e), py(b.foot_i), 2.5, colour, colour);
             }
             std::string label = files.size() > 1 ? file.name + "  " : "";
-            label += cycle.number > 0 ? "サイクル " + std::to_string(cycle.number) : "最初のサイクル行の前";
+            label += cycle.number > 0 ? "サイクル " + std::to_string(cycle.number)
+                                      : "最初のサイクル行の前";
             legend.emplace_back(label, colour);
         }
     }

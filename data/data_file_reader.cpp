@@ -107,8 +107,8 @@ RowReader text_into(std::string DataFileComment::*field)
 RowReader number_into(double DataFileComment::*field, std::string_view unit)
 {
     return [field, unit](std::string_view value, DataFileComment& c) {
-        const auto number = unit.empty() ? exact_number(trim_blanks(value))
-                                         : number_before(value, unit);
+        const auto number =
+            unit.empty() ? exact_number(trim_blanks(value)) : number_before(value, unit);
         if (number) c.*field = *number;
         return number.has_value();
     };
@@ -211,8 +211,9 @@ std::optional<std::string> Parser::data_line(std::size_t number, std::string_vie
     if (pending_cycle_) {
         // The boundary sample ends the previous block and starts this one;
         // it is one sample, unless it already starts the previous cycle.
-        const bool repeated = !samples.empty() && same_sample(samples.back(), *sample) &&
-                              (file_.cycles.empty() || file_.cycles.back().first + 1 < samples.size());
+        const bool repeated =
+            !samples.empty() && same_sample(samples.back(), *sample) &&
+            (file_.cycles.empty() || file_.cycles.back().first + 1 < samples.size());
         file_.cycles.push_back({*pending_cycle_, repeated ? samples.size() - 1 : samples.size()});
         pending_cycle_.reset();
         if (repeated) {
@@ -236,8 +237,8 @@ std::optional<std::string> Parser::end_label_block(std::size_t number)
     const std::size_t lines = label_lines_;
     label_lines_ = 0;
     if (lines != 4 && lines != 8)
-        return at_line(number - lines, "列見出しは 4 行か 8 行のはずが " + std::to_string(lines) +
-                                           " 行です。");
+        return at_line(number - lines,
+                       "列見出しは 4 行か 8 行のはずが " + std::to_string(lines) + " 行です。");
     const int columns = static_cast<int>(lines / 2);
     if (columns_known_ && columns != file_.columns)
         return at_line(number - lines, "列見出しの列数がデータ行の数値の数と違います。");
@@ -249,16 +250,16 @@ std::optional<std::string> Parser::end_label_block(std::size_t number)
 std::optional<std::string> Parser::comment_line(std::size_t number, std::string_view text)
 {
     if (pending_cycle_)
-        return at_line(number, "サイクル " + std::to_string(*pending_cycle_) +
-                                   " にサンプルがありません。");
-    if (last_ == Last::data)
-        return at_line(number, "データのあとに列見出しがありません。");
+        return at_line(number,
+                       "サイクル " + std::to_string(*pending_cycle_) + " にサンプルがありません。");
+    if (last_ == Last::data) return at_line(number, "データのあとに列見出しがありません。");
     last_ = Last::comment;
     const std::vector<CommentRow>& rows = comment_rows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (!text.starts_with(rows[r].label)) continue;
         if (!rows[r].read(text.substr(rows[r].label.size()), file_.comment))
-            return at_line(number, "注釈行「" + std::string(rows[r].label) + "」の値が読めません。");
+            return at_line(number,
+                           "注釈行「" + std::string(rows[r].label) + "」の値が読めません。");
         rows_seen_[r] = true;
         return std::nullopt;
     }
@@ -280,7 +281,8 @@ std::optional<std::string> Parser::line(std::size_t number, std::string_view raw
                                        " にサンプルがありません。");
         const std::size_t column = label_lines_ / 2;
         const char letter = static_cast<char>('A' + column);
-        const std::string expected = std::string("^") + letter + (label_lines_ % 2 == 0 ? ":" : "/:");
+        const std::string expected =
+            std::string("^") + letter + (label_lines_ % 2 == 0 ? ":" : "/:");
         if (column >= 4 || !raw.starts_with(expected))
             return at_line(number, "列見出し「" + expected + "」のはずの行です。");
         ++label_lines_;
@@ -323,9 +325,12 @@ DataFileReadResult Parser::run(std::string_view bytes)
 {
     const auto failed = [](std::string error) { return DataFileReadResult{std::nullopt, error}; };
     if (bytes.empty()) return failed("ファイルが空です。");
-    if (bytes.size() > kMaxDataFileBytes) return failed("KURVO のデータファイルとしては大きすぎます。");
+    if (bytes.size() > kMaxDataFileBytes)
+        return failed("KURVO のデータファイルとしては大きすぎます。");
     if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with(kTitle))
-        return failed("文字コードが UTF-8 です。KURVO のデータファイルは Shift_JIS（コードページ 932）です。");
+        return failed(
+            "文字コードが UTF-8 です。KURVO のデータファイルは Shift_JIS（コードページ "
+            "932）です。");
     if (bytes.find('\0') != std::string_view::npos)
         return failed("文字コードが Shift_JIS（コードページ 932）ではありません（UTF-16 など）。");
     if (bytes.back() != '\n') return failed(cut_off("最後の行が改行で終わっていません"));

@@ -35,7 +35,7 @@ double simulation_lag_v(const CoupleSweep& c) { return c.step_v; }
 struct ReversibleCase {
     const char* name;
     double high_v;
-    double charging;       // in units of the peak current
+    double charging;        // in units of the peak current
     double e_step, i_step;  // converter steps; 0 for exact values
     double noise = 0;       // standard deviation, in units of the peak current
 };
@@ -159,7 +159,8 @@ TEST(PeakFinder, SeparationGrowsWithTheRateOnlyForSlowKinetics)
             separations.push_back(*a.separation_v());
         }
         if (kinetics > 1) {
-            for (double s : separations) EXPECT_NEAR(s, reversible_separation_v(0.6) + 0.001, 0.001);
+            for (double s : separations)
+                EXPECT_NEAR(s, reversible_separation_v(0.6) + 0.001, 0.001);
         } else {
             for (std::size_t k = 1; k < separations.size(); ++k)
                 EXPECT_GT(separations[k], separations[k - 1] + 0.005) << rates[k];
@@ -187,17 +188,19 @@ TEST(PeakFinder, CurvesWithoutAClearPeakSaySo)
 {
     const auto triangle = [](auto current) {
         std::vector<CurvePoint> points;
-        for (int k = 0; k <= 400; ++k) points.push_back({-0.5 + k * 0.0025, current(-0.5 + k * 0.0025, true)});
-        for (int k = 1; k <= 400; ++k) points.push_back({0.5 - k * 0.0025, current(0.5 - k * 0.0025, false)});
+        for (int k = 0; k <= 400; ++k)
+            points.push_back({-0.5 + k * 0.0025, current(-0.5 + k * 0.0025, true)});
+        for (int k = 1; k <= 400; ++k)
+            points.push_back({0.5 - k * 0.0025, current(0.5 - k * 0.0025, false)});
         return points;
     };
     // A resistor and capacitor: straight lines and a step at each turn.
-    const auto rc = triangle([](double e, bool rising) { return e / 1000 + (rising ? 1e-4 : -1e-4); });
+    const auto rc =
+        triangle([](double e, bool rising) { return e / 1000 + (rising ? 1e-4 : -1e-4); });
     const auto flat = triangle([](double, bool) { return 0.0; });
     // Noise of 1 % on a resistor stays below the share a peak must stand out by.
-    const auto noisy = triangle([n = 0](double e, bool) mutable {
-        return e + 0.01 * std::sin(++n * 2.3999);
-    });
+    const auto noisy =
+        triangle([n = 0](double e, bool) mutable { return e + 0.01 * std::sin(++n * 2.3999); });
     // Noise alone, as large as a peak would be.
     std::mt19937 random(11);
     std::normal_distribution<double> gauss(0.0, 1.0);
@@ -227,7 +230,8 @@ TEST(PeakFinder, LegsEndAtTheTurningPoints)
     const auto sweep = [](std::vector<double> corners) {
         std::vector<CurvePoint> points{{corners.front(), 0}};
         for (std::size_t k = 1; k < corners.size(); ++k) {
-            const int steps = static_cast<int>(std::lround(std::abs(corners[k] - corners[k - 1]) / 0.01));
+            const int steps =
+                static_cast<int>(std::lround(std::abs(corners[k] - corners[k - 1]) / 0.01));
             for (int s = 1; s <= steps; ++s)
                 points.push_back({corners[k - 1] + (corners[k] - corners[k - 1]) * s / steps, 0});
         }
@@ -239,7 +243,9 @@ TEST(PeakFinder, LegsEndAtTheTurningPoints)
         std::vector<Leg> legs;
     } cases[] = {
         {"UpAndDown", sweep({-0.5, 0.5, -0.5}), {{0, 101, true}, {100, 201, false}}},
-        {"BeginInTheMiddle", sweep({0, 0.5, -0.5, 0}), {{0, 51, true}, {50, 151, false}, {150, 201, true}}},
+        {"BeginInTheMiddle",
+         sweep({0, 0.5, -0.5, 0}),
+         {{0, 51, true}, {50, 151, false}, {150, 201, true}}},
         {"DownFirst", sweep({0.5, -0.5}), {{0, 101, false}}},
         {"SmallWobbleIsNoTurn", sweep({-0.5, 0.2, 0.19, 0.5}), {{0, 103, true}}},
         {"StandingStill", sweep({0.1, 0.1}), {}},

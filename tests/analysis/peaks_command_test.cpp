@@ -34,7 +34,8 @@ std::vector<std::string> words(const std::string& line)
 std::size_t count(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 
@@ -88,7 +89,8 @@ protected:
 
     std::string write_resistor(const std::string& name)
     {
-        for (int k = -100; k <= 100; ++k) add_sample(static_cast<int16_t>(10 * k), static_cast<int16_t>(k));
+        for (int k = -100; k <= 100; ++k)
+            add_sample(static_cast<int16_t>(10 * k), static_cast<int16_t>(k));
         const std::string path = path_in_dir(name);
         EXPECT_TRUE(write_data_file(window, path));
         return path;
@@ -106,8 +108,8 @@ TEST_F(PeaksCommand, TableShowsEachCycleAligned)
     const std::vector<std::string> lines = split(r.out, '\n');
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], path + "  試料: フェロセン 1 mM  掃引速度: 0.100 V/s");
-    EXPECT_EQ(words(lines[1]), (std::vector<std::string>{"cycle", "Epa/V", "ipa/V", "Epc/V", "ipc/V",
-                                                         "dEp/mV", "E1/2/V", "ipc/ipa"}));
+    EXPECT_EQ(words(lines[1]), (std::vector<std::string>{"cycle", "Epa/V", "ipa/V", "Epc/V",
+                                                         "ipc/V", "dEp/mV", "E1/2/V", "ipc/ipa"}));
     for (std::size_t row = 2; row < 4; ++row) {
         SCOPED_TRACE(lines[row]);
         EXPECT_EQ(lines[row].size(), lines[1].size());  // right-aligned under the header
@@ -220,9 +222,11 @@ TEST_F(PeaksCommand, UnreadableFilesAreNamedAndTheOthersStillReported)
     const Result r = run({missing, good, cut, empty});
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("kurvo-peaks: " + missing + ": ファイルが見つかりません。"), std::string::npos)
+    EXPECT_NE(r.err.find("kurvo-peaks: " + missing + ": ファイルが見つかりません。"),
+              std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("kurvo-peaks: " + cut + ": ファイルが途中で切れています"), std::string::npos);
+    EXPECT_NE(r.err.find("kurvo-peaks: " + cut + ": ファイルが途中で切れています"),
+              std::string::npos);
     EXPECT_NE(r.err.find("kurvo-peaks: " + empty + ": データがありません"), std::string::npos);
     EXPECT_EQ(r.out.rfind(good, 0), 0u);  // the good file's table
     EXPECT_EQ(count(r.out, "cycle"), 1u);
@@ -256,7 +260,8 @@ TEST_F(PeaksCommand, APlotThatCannotBeWrittenFails)
     const std::string before = file_bytes(path);
 
     const Result missing_folder = run({path, "--plot", path_in_dir("no/such/folder.svg")});
-    const Result nothing_to_plot = run({path_in_dir("missing.esv"), "--plot", path_in_dir("x.svg")});
+    const Result nothing_to_plot =
+        run({path_in_dir("missing.esv"), "--plot", path_in_dir("x.svg")});
 
     EXPECT_EQ(missing_folder.status, 1);
     EXPECT_NE(missing_folder.err.find("書き込めません"), std::string::npos) << missing_folder.err;

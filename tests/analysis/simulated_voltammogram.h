@@ -37,7 +37,8 @@ inline std::vector<CurvePoint> simulate(const CoupleSweep& c)
     const auto per_leg = static_cast<int>(std::lround((c.high_v - c.low_v) / c.step_v));
     std::vector<double> potentials;
     for (int cycle = 0; cycle < c.cycles; ++cycle) {
-        for (int k = cycle == 0 ? 0 : 1; k <= per_leg; ++k) potentials.push_back(c.low_v + k * c.step_v);
+        for (int k = cycle == 0 ? 0 : 1; k <= per_leg; ++k)
+            potentials.push_back(c.low_v + k * c.step_v);
         for (int k = 1; k <= per_leg; ++k) potentials.push_back(c.high_v - k * c.step_v);
     }
     std::vector<double> current(potentials.size(), 0.0);
@@ -67,7 +68,8 @@ inline std::vector<CurvePoint> simulate(const CoupleSweep& c)
 }
 
 // Rounds potentials and currents to a converter's steps.
-inline std::vector<CurvePoint> quantised(std::vector<CurvePoint> points, double e_step, double i_step)
+inline std::vector<CurvePoint> quantised(std::vector<CurvePoint> points, double e_step,
+                                         double i_step)
 {
     for (CurvePoint& p : points) {
         p.e = std::round(p.e / e_step) * e_step;

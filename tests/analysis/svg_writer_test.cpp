@@ -30,8 +30,9 @@ TEST(SvgWriter, EscapesTextAndWritesPlainCoordinates)
                         "stroke-width=\"1.25\" stroke-dasharray=\"6 4\"/>"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("text-anchor=\"end\" transform=\"rotate(-90 10 20)\">&lt;サイクル 1&gt;</text>"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("text-anchor=\"end\" transform=\"rotate(-90 10 20)\">&lt;サイクル 1&gt;</text>"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("points=\"0,0 10.13,3\""), std::string::npos) << text;
 }

@@ -163,9 +163,8 @@ TEST_F(DataFileRoundTrip, GivesTheSameCodesVolts)
                 plain_number(static_cast<float>(d.y)) != written(s.y_samples[store]) ||
                 code_of(d.x) != s.x_samples[store] || code_of(d.y) != s.y_samples[store])
                 ++mismatches;
-            if (f.columns == 4 &&
-                (code_of(d.extra1) != s.extra1_samples[store] ||
-                 code_of(d.extra2) != s.extra2_samples[store]))
+            if (f.columns == 4 && (code_of(d.extra1) != s.extra1_samples[store] ||
+                                   code_of(d.extra2) != s.extra2_samples[store]))
                 ++mismatches;
         }
         EXPECT_EQ(mismatches, 0);
@@ -201,8 +200,9 @@ TEST(DataFileReader, SamplesBeforeTheFirstCycleLineFormPartZero)
 {
     std::string bytes = fixture_bytes("boundary_sample_written_twice.esv");
     // Drop the first boundary: the first block now belongs to no cycle.
-    bytes = replaced(bytes, "-.2,.0125\r\n^A:Potential\r\n^A/:V\r\n^B:Current\r\n^B/:V\r\n" +
-                                to_cp932(";  1 サイクル目") + "\r\n",
+    bytes = replaced(bytes,
+                     "-.2,.0125\r\n^A:Potential\r\n^A/:V\r\n^B:Current\r\n^B/:V\r\n" +
+                         to_cp932(";  1 サイクル目") + "\r\n",
                      "");
     const DataFileReadResult read = parse_data_file(bytes);
     ASSERT_TRUE(read.file) << read.error;
@@ -249,7 +249,8 @@ TEST_P(MalformedFile, IsRefusedWithAClearMessage)
 std::string more_than_a_store()
 {
     std::string bytes = to_cp932(";CV曲線 ｻﾝﾌﾟﾙ#:X") + "\r\n";
-    for (std::size_t i = 0; i <= kMaxDataFileSamples; ++i) bytes += "0," + std::to_string(i) + "\r\n";
+    for (std::size_t i = 0; i <= kMaxDataFileSamples; ++i)
+        bytes += "0," + std::to_string(i) + "\r\n";
     return bytes;
 }
 
@@ -257,10 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
     DataFile, MalformedFile,
     ::testing::Values(
         MalformedCase{"Empty", "", "空"},
-        MalformedCase{"CutInADataLine", fixture_bytes("cut_in_a_data_line.esv"), "途中で切れています"},
+        MalformedCase{"CutInADataLine", fixture_bytes("cut_in_a_data_line.esv"),
+                      "途中で切れています"},
         MalformedCase{"CutAfterALine", example().substr(0, example().find("^A:Potential")),
                       "途中で切れています"},
-        MalformedCase{"CutInTheCommentBlock", example().substr(0, example().rfind(to_cp932(";掃引"))),
+        MalformedCase{"CutInTheCommentBlock",
+                      example().substr(0, example().rfind(to_cp932(";掃引"))),
                       "「;掃引方向 : 」がありません"},
         MalformedCase{"CutBeforeTheResolutions",
                       example().substr(0, example().find(to_cp932(";ｘ軸"))), "分解能"},
@@ -268,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"Utf8WithByteOrderMark", "\xEF\xBB\xBF" + example(), "UTF-8"},
         MalformedCase{"Utf16", std::string("\xFF\xFE;\0C\0V\0", 8) + "\r\n", "UTF-16"},
         MalformedCase{"NotADataFile", "x,y\r\n1,2\r\n", "データファイルではありません"},
-        MalformedCase{"TitleOnly", to_cp932(";CV曲線 ｻﾝﾌﾟﾙ#:CV1") + "\r\n", "データも注釈行もありません"},
+        MalformedCase{"TitleOnly", to_cp932(";CV曲線 ｻﾝﾌﾟﾙ#:CV1") + "\r\n",
+                      "データも注釈行もありません"},
         MalformedCase{"CycleLineWithoutSamples", fixture_bytes("cycle_line_without_samples.esv"),
                       "サイクル 2 にサンプルがありません"},
         MalformedCase{"ThreeValues", replaced(example(), "-.19,.025\r\n", "-.19,.025,1\r\n"),
@@ -278,9 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"FourValuesUnderTwoColumnLabels",
                       replaced(example(), "-.19,.025\r\n", "-.19,.025,1,2\r\n"), "数値の数"},
         MalformedCase{"DataAfterTheComments", example() + "1,2\r\n", "注釈行のあとにデータ行"},
-        MalformedCase{"BrokenLabelBlock", replaced(example(), "^B/:V\r\n", "^X/:V\r\n"), "列見出し"},
-        MalformedCase{"UnreadableRate",
-                      replaced(example(), to_cp932("0.100 V/s"), "fast"), "「;掃引速度 : 」の値"},
+        MalformedCase{"BrokenLabelBlock", replaced(example(), "^B/:V\r\n", "^X/:V\r\n"),
+                      "列見出し"},
+        MalformedCase{"UnreadableRate", replaced(example(), to_cp932("0.100 V/s"), "fast"),
+                      "「;掃引速度 : 」の値"},
         MalformedCase{"ShiftJisLeadByteWithoutTrail",
                       replaced(example(), to_cp932("山田"), "\x81\x20"), "読めない文字"},
         MalformedCase{"MoreSamplesThanAStoreHolds", more_than_a_store(), "8192"}),
