@@ -129,7 +129,6 @@ void print_peak_table(std::ostream& out, const std::vector<FileReport>& files, b
             if (!notes[r].empty()) line += "  " + notes[r];
             out << line << '\n';
         }
-        if (file.cycles.empty()) out << "サイクルがありません\n";
     }
 }
 
