@@ -369,7 +369,9 @@ DataFileReadResult read_data_file(const std::filesystem::path& path)
     const auto failed = [](std::string error) { return DataFileReadResult{std::nullopt, error}; };
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) return failed("ファイルが見つかりません。");
+    if (status.type() == std::filesystem::file_type::not_found)
+        return failed("ファイルが見つかりません。");
+    if (error) return failed("ファイルを読めません。");
     // Pipes and devices could block or never end.
     if (!std::filesystem::is_regular_file(status)) return failed("通常のファイルではありません。");
     const auto size = std::filesystem::file_size(path, error);

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "data/cp932.h"
@@ -326,6 +329,48 @@ TEST(DataFileReader, RefusesWhatIsNotASmallRegularFile)
         EXPECT_FALSE(read.file) << c.path;
         EXPECT_NE(read.error.find(c.message), std::string::npos) << read.error;
     }
+}
+
+// Root reads any file, so the reading runs as an unprivileged user.
+TEST(DataFileReader, FilesThatMayNotBeReadAreSaidSo)
+{
+    testing::TempDir dir;
+    const std::filesystem::path locked = dir.path() / "locked.esv";
+    const std::filesystem::path closed = dir.path() / "closed";
+    std::filesystem::copy_file(fixture("boundary_sample_written_twice.esv"), locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    std::filesystem::create_directory(closed);
+    std::filesystem::copy_file(fixture("boundary_sample_written_twice.esv"), closed / "a.esv");
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::geteuid() == 0 &&
+            (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(2);
+        bool refused = true;
+        std::string errors;
+        for (const auto& path : {locked, closed / "a.esv"}) {
+            const DataFileReadResult read = read_data_file(path);
+            refused = refused && !read.file;
+            errors += read.error + "\n";
+        }
+        const bool written = ::write(channel[1], errors.data(), errors.size()) >= 0;
+        ::_exit(refused && written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string errors;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        errors.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(errors, "ファイルを開けません。\nファイルを読めません。\n");
 }
 
 }  // namespace
