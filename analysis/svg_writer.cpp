@@ -22,14 +22,21 @@ std::string coordinate(double value)
     return out;
 }
 
-std::string attribute(std::string_view name, double value)
+// Built piecewise: GCC 12 misreports " " + std::string at -O2 (-Wrestrict).
+std::string attribute(std::string_view name, std::string_view text)
 {
-    return " " + std::string(name) + "=\"" + coordinate(value) + "\"";
+    std::string out = " ";
+    out += name;
+    out += "=\"";
+    out += xml_escaped(text);
+    out += '"';
+    return out;
 }
 
-std::string attribute(std::string_view name, std::string_view value)
+std::string attribute(std::string_view name, double value)
 {
-    return " " + std::string(name) + "=\"" + xml_escaped(value) + "\"";
+    const std::string text = coordinate(value);
+    return attribute(name, text);
 }
 
 }  // namespace
@@ -106,12 +113,23 @@ void SvgWriter::text(double x, double y, std::string_view utf8, double size, Anc
                      double rotation)
 {
     static constexpr std::string_view kAnchors[] = {"start", "middle", "end"};
-    body_ += "<text" + attribute("x", x) + attribute("y", y) + attribute("font-size", size) +
-             attribute("text-anchor", kAnchors[static_cast<int>(anchor)]);
-    if (rotation != 0)
-        body_ += " transform=\"rotate(" + coordinate(rotation) + " " + coordinate(x) + " " +
-                 coordinate(y) + ")\"";
-    body_ += ">" + xml_escaped(utf8) + "</text>\n";
+    body_ += "<text";
+    body_ += attribute("x", x);
+    body_ += attribute("y", y);
+    body_ += attribute("font-size", size);
+    body_ += attribute("text-anchor", kAnchors[static_cast<int>(anchor)]);
+    if (rotation != 0) {
+        body_ += " transform=\"rotate(";
+        body_ += coordinate(rotation);
+        body_ += ' ';
+        body_ += coordinate(x);
+        body_ += ' ';
+        body_ += coordinate(y);
+        body_ += ")\"";
+    }
+    body_ += '>';
+    body_ += xml_escaped(utf8);
+    body_ += "</text>\n";
 }
 
 std::string SvgWriter::str() const
