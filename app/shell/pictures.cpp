@@ -151,11 +151,13 @@ QPixmap marker_picture(Control marker)
     }
 }
 
-QIcon application_icon()
+QPixmap application_icon_pixmap(int size)
 {
-    QPixmap pixmap(32, 32);
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
+    if (size != 32) p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
     p.fillRect(QRect(2, 1, 26, 24), Qt::white);
     p.setPen(QColor(0, 128, 128));
     for (int x = 6; x < 28; x += 5) p.drawLine(x, 2, x, 24);
@@ -170,7 +172,9 @@ QIcon application_icon()
     p.drawEllipse(QPoint(19, 25), 3, 3);
     p.fillRect(QRect(24, 23, 5, 2), Qt::green);
     p.fillRect(QRect(24, 27, 5, 2), Qt::red);
-    return QIcon(pixmap);
+    return pixmap;
 }
+
+QIcon application_icon() { return QIcon(application_icon_pixmap(32)); }
 
 }  // namespace kurvo::shell
