@@ -18,14 +18,13 @@ bool fits_float(double v)
     return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
 }
 
-// A channel number outside the lists the channel dialog offers (0..highest,
-// or -1 for "no selection") would address a channel that does not exist:
-// refused, the default is used instead.
-int16_t read_channel(const Settings& settings, const char* key, int16_t fallback, int highest)
+// A stored integer, rounded and held to the 16-bit range; text no double
+// can hold gives the default.
+int16_t read_integer(const Settings& settings, const char* key, int16_t fallback)
 {
     const double v = std::round(settings.read_ini_number(key, fallback));
-    if (!std::isfinite(v) || v < -1 || v > highest) return fallback;
-    return static_cast<int16_t>(v);
+    if (std::isnan(v)) return fallback;
+    return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
 }
 
 }  // namespace
@@ -38,19 +37,21 @@ void read_sample_number_and_channels(MeasurementState& state, const Settings& se
     state.SampleNumber =
         std::isnan(number) ? int16_t{0} : static_cast<int16_t>(std::clamp(number, 0.0, 32767.0));
 
-    state.nInputChannel0 = read_channel(settings, "nInputChannel0", 0, 3);
-    state.nInputChannel1 = read_channel(settings, "nInputChannel1", 1, 3);
-    state.nInputChannel2 = read_channel(settings, "nInputChannel2", 2, 3);
-    state.nInputChannel3 = read_channel(settings, "nInputChannel3", 3, 3);
-    state.nOutputChannel0 = read_channel(settings, "nOutputChannel0", 0, 1);
+    // A hand-edited channel outside the dialog's lists is kept as it is: the
+    // channel dialog shows it as out of range and changes it only when the
+    // operator picks another, and it is written back unchanged at shutdown.
+    state.nInputChannel0 = read_integer(settings, "nInputChannel0", 0);
+    state.nInputChannel1 = read_integer(settings, "nInputChannel1", 1);
+    state.nInputChannel2 = read_integer(settings, "nInputChannel2", 2);
+    state.nInputChannel3 = read_integer(settings, "nInputChannel3", 3);
+    state.nOutputChannel0 = read_integer(settings, "nOutputChannel0", 0);
 }
 
 void read_trigger_event(MeasurementState& state, const Settings& settings)
 {
-    // Any nonzero value counts as true; it is kept as the canonical -1 so that
-    // the recording dialog shows one of its two choices.
-    const double v = std::round(settings.read_ini_number("TriggerEvent", kTrue));
-    state.TriggerEvent = v != 0.0 ? kTrue : kFalse;
+    // Any nonzero value counts as true. A hand-edited value such as 5 is kept
+    // until the operator confirms the recording dialog, which writes -1 or 0.
+    state.TriggerEvent = read_integer(settings, "TriggerEvent", kTrue);
 }
 
 void read_time_interval(MeasurementState& state, const Settings& settings)

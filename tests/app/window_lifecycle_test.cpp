@@ -142,14 +142,15 @@ TEST_F(WindowLifecycle, StoredValuesAreReadClampedOrRefused)
         {"SampleNumber", "99999", 32767},  // clamped
         {"SampleNumber", "-5", 0},         // clamped
         {"SampleNumber", "", 0},
-        {"nInputChannel0", "-7", 0},       // refused: default
-        {"nInputChannel1", "9", 1},        // refused: default
+        {"nInputChannel0", "-7", -7},      // kept: the channel dialog shows it as out of range
+        {"nInputChannel1", "9", 9},
+        {"nInputChannel1", "1e9", 32767},  // held to 16 bits
         {"nInputChannel2", "-1", -1},      // "no selection" of the channel dialog
         {"nInputChannel3", "2", 2},
-        {"nOutputChannel0", "2", 0},       // refused: only 0 and 1 exist
+        {"nOutputChannel0", "2", 2},
         {"nOutputChannel0", "1", 1},
         {"TriggerEvent", "abc", 0},        // not a number reads as 0: time-based
-        {"TriggerEvent", "5", kTrue},      // nonzero counts as true
+        {"TriggerEvent", "5", 5},          // kept; nonzero counts as true
         {"TriggerEvent", "0", 0},
         {"TimeInterval", "1e9", 1638.35},  // clamped to the longest interval
         {"TimeInterval", "-1e9", -1638.35},
@@ -173,6 +174,16 @@ TEST_F(WindowLifecycle, StoredValuesAreReadClampedOrRefused)
         startup(w);
         EXPECT_NEAR(field_of(w, c.key), c.expected, 1e-4);
     }
+}
+
+TEST_F(WindowLifecycle, HandEditedChannelsAndTriggerEventSurviveAStartUnchanged)
+{
+    write_settings_file("[kurvo]\nnInputChannel1=9\nnOutputChannel0=-4\nTriggerEvent=5\n");
+    MainWindow w{driver, settings, clock, ui.ports()};
+    startup(w);
+    shutdown(w);
+    for (const char* line : {"nInputChannel1= 9\n", "nOutputChannel0=-4\n", "TriggerEvent= 5\n"})
+        EXPECT_NE(settings_file().find(line), std::string::npos) << line << settings_file();
 }
 
 TEST_F(WindowLifecycle, AStoredExtraChannelValueOtherThanOneLeavesThemOff)
