@@ -3,9 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 
-#include "app/shell/twips.h"
+#include "app/shell/dialog_frame.h"
 #include "dialogs/xych.h"
 
 namespace kurvo::shell {
@@ -36,49 +35,35 @@ ChannelDialog::ChannelDialog(FormXYChannel& logic, MainWindow& window, QWidget* 
 {
     setObjectName("FormXYChannel");
     setWindowTitle("チャンネルの割り当て設定");
-    // The design gives the frame's size; here it is the client area, so
-    // that no window manager's frame can cut the lowest row.
-    setFixedSize(twips_rect(*this, 0, 0, 8055, 2925).size());
-    move(twips_rect(*this, 600, 2175, 0, 0).topLeft());
+    place_frame(*this, 600, 2175, 8055, 2925);
 
-    const auto place = [this](QWidget* w, const char* name, int left, int top, int width,
-                              int height) {
-        w->setObjectName(name);
-        w->setGeometry(twips_rect(*this, left, top, width, height));
-    };
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const Row& row = kRows[i];
-        auto* label = new QLabel(QString::fromUtf8(row.caption), this);
+        QLabel* label = place_label(*this, row.label_name, row.caption, 240, row.top,
+                                    row.label_width, i == 0 ? 375 : 255);
         // Text at the top, so that the first label, taller than the others,
         // lines up with them.
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        place(label, row.label_name, 240, row.top, row.label_width, i == 0 ? 375 : 255);
         auto* list = new QComboBox(this);
-        place(list, row.list_name, 3600, row.top, 2415, 390);
+        place(*this, list, row.list_name, 3600, row.top, 2415, 390);
         const ChoiceList& choices = logic_.form.*row.list;
         for (const std::string& entry : choices.entries) list->addItem(QString::fromStdString(entry));
         list->setCurrentIndex(choices.selected);
         lists_[i] = list;
     }
 
-    auto* ok = new QPushButton("OK", this);
-    place(ok, "CommandOK", 6480, 240, 1095, 495);
+    QPushButton* ok = place_button(*this, "CommandOK", "OK", 6480, 240, 1095, 495);
     ok->setDefault(true);
-    auto* cancel = new QPushButton("ｷｬﾝｾﾙ", this);
-    place(cancel, "CommandCancel", 6480, 960, 1095, 495);
-    auto* help = new QPushButton("ﾍﾙﾌﾟ", this);
-    place(help, "CommandHelp", 6480, 2160, 1095, 495);
+    QPushButton* cancel = place_button(*this, "CommandCancel", "ｷｬﾝｾﾙ", 6480, 960, 1095, 495);
+    QPushButton* help = place_button(*this, "CommandHelp", "ﾍﾙﾌﾟ", 6480, 2160, 1095, 495);
 
     connect(ok, &QPushButton::clicked, this, [this] { act(&FormXYChannel::ok); });
     connect(cancel, &QPushButton::clicked, this, [this] { act(&FormXYChannel::cancel); });
     connect(help, &QPushButton::clicked, this, [this] { act(&FormXYChannel::help); });
-    connect(new QShortcut(Qt::Key_F1, this), &QShortcut::activated, this,
-            [this] { act(&FormXYChannel::help); });
+    on_f1(*this, [this] { act(&FormXYChannel::help); });
 
     // Labels take no focus; Y2's list comes before Y1's.
-    QWidget* const order[] = {help, ok, cancel, lists_[0], lists_[1], lists_[3], lists_[2],
-                              lists_[4]};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    set_tab_order({help, ok, cancel, lists_[0], lists_[1], lists_[3], lists_[2], lists_[4]});
     help->setFocus();
 }
 

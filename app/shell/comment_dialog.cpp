@@ -3,9 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 
-#include "app/shell/twips.h"
+#include "app/shell/dialog_frame.h"
 #include "dialogs/comment.h"
 
 namespace kurvo::shell {
@@ -37,45 +36,31 @@ CommentDialog::CommentDialog(CommentDlg& logic, MainWindow& window, QWidget* par
 {
     setObjectName("CommentDlg");
     setWindowTitle("注釈の設定");
-    // The design gives the frame's size; here it is the client area, so
-    // that no window manager's frame can cut the lowest row.
-    setFixedSize(twips_rect(*this, 0, 0, 7395, 4110).size());
-    move(twips_rect(*this, 1215, 1110, 0, 0).topLeft());
+    place_frame(*this, 1215, 1110, 7395, 4110);
 
-    const auto place = [this](QWidget* w, const char* name, int left, int top, int width,
-                              int height) {
-        w->setObjectName(name);
-        w->setGeometry(twips_rect(*this, left, top, width, height));
-    };
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const Row& row = kRows[i];
-        place(new QLabel(QString::fromUtf8(row.caption), this), row.label_name, 240, row.top,
-              row.label_width, 375);
+        place_label(*this, row.label_name, row.caption, 240, row.top, row.label_width, 375);
         auto* text = new QLineEdit(QString::fromStdString(logic_.form.*row.text), this);
-        place(text, row.text_name, 1680, row.top, 3735, 405);
+        place(*this, text, row.text_name, 1680, row.top, 3735, 405);
         text->setCursorPosition(0);
         texts_[i] = text;
     }
 
-    auto* ok = new QPushButton("OK", this);
-    place(ok, "CommandOK", 5880, 240, 1095, 495);
+    QPushButton* ok = place_button(*this, "CommandOK", "OK", 5880, 240, 1095, 495);
     ok->setDefault(true);
-    auto* cancel = new QPushButton("ｷｬﾝｾﾙ", this);
-    place(cancel, "CommandCancel", 5880, 840, 1095, 495);
-    auto* help = new QPushButton("ﾍﾙﾌﾟ", this);
-    place(help, "CommandHelp", 5880, 1800, 1095, 495);
+    QPushButton* cancel = place_button(*this, "CommandCancel", "ｷｬﾝｾﾙ", 5880, 840, 1095, 495);
+    QPushButton* help = place_button(*this, "CommandHelp", "ﾍﾙﾌﾟ", 5880, 1800, 1095, 495);
 
     connect(ok, &QPushButton::clicked, this, [this] { act(&CommentDlg::ok); });
     connect(cancel, &QPushButton::clicked, this, [this] { act(&CommentDlg::cancel); });
     connect(help, &QPushButton::clicked, this, [this] { act(&CommentDlg::help); });
-    connect(new QShortcut(Qt::Key_F1, this), &QShortcut::activated, this,
-            [this] { act(&CommentDlg::help); });
+    on_f1(*this, [this] { act(&CommentDlg::help); });
 
     // Labels take no focus; the help button sits between the annotation
     // and the names kept in the driver's INI file.
-    QWidget* const order[] = {ok, cancel, texts_[0], texts_[1], texts_[2],
-                              help, texts_[3], texts_[4], texts_[5]};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    set_tab_order({ok, cancel, texts_[0], texts_[1], texts_[2], help, texts_[3], texts_[4],
+                   texts_[5]});
     ok->setFocus();
 }
 

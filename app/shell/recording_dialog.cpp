@@ -5,10 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 
+#include "app/shell/dialog_frame.h"
 #include "app/shell/option_group.h"
-#include "app/shell/twips.h"
 #include "dialogs/formkurv.h"
 
 namespace kurvo::shell {
@@ -51,41 +50,31 @@ RecordingDialog::RecordingDialog(FormKurvoDlg& form, MainWindow& window, QWidget
 {
     setObjectName("FormKurvoDlg");
     setWindowTitle("記録方法の設定");
-    const QRect frame = twips_rect(*this, 1980, 1605, 6420, 3780);
-    setFixedSize(frame.size());
-    move(frame.topLeft());
+    place_frame(*this, 1980, 1605, 6420, 3780);
 
     on_time_ = new QRadioButton("一定時間毎に記録", this);
-    on_time_->setObjectName("OptionOnTime");
-    on_time_->setGeometry(twips_rect(*this, 240, 240, 3495, 375));
+    place(*this, on_time_, "OptionOnTime", 240, 240, 3495, 375);
     on_time_label_ = label("LabelOnTime", "測定間隔[秒]:", 720, 1575, 375);
     interval_ = text_box("TextOnTimeInterval", 720);
     on_data_ = new QRadioButton("測定値が変化したとき記録", this);
-    on_data_->setObjectName("OptionOnData");
-    on_data_->setGeometry(twips_rect(*this, 240, 1320, 3375, 270));
+    place(*this, on_data_, "OptionOnData", 240, 1320, 3375, 270);
     x_label_ = label("LabelOnDataX", "Ｘ変化量域値[V]:", 1800, 1935, 375);
     x_delta_ = text_box("TextOnDataX", 1800);
     y_label_ = label("LabelOnDataY", "Ｙ変化量域値[V]:", 2280, 1935, 375);
     y_delta_ = text_box("TextOnDataY", 2280);
     ext_channel_ = new QCheckBox("随伴計測チャンネルも同時に記録", this);
-    ext_channel_->setObjectName("CheckExtChannel");
-    ext_channel_->setGeometry(twips_rect(*this, 240, 3000, 4335, 270));
+    place(*this, ext_channel_, "CheckExtChannel", 240, 3000, 4335, 270);
 
     auto button = [this](const char* name, const char* caption, int top) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(name);
-        b->setGeometry(twips_rect(*this, kButtonLeft, top, kButtonWidth, kButtonHeight));
-        return b;
+        return place_button(*this, name, caption, kButtonLeft, top, kButtonWidth, kButtonHeight);
     };
     QPushButton* ok = button("CommandOK", "OK", 360);
     ok->setDefault(true);
     QPushButton* cancel = button("CommandCancel", "ｷｬﾝｾﾙ", 1080);
     QPushButton* help = button("CommandHelp", "ﾍﾙﾌﾟ", 2760);
 
-    QWidget* tab_order[] = {ok,           cancel,    help,     on_time_, on_data_,
-                            ext_channel_, interval_, x_delta_, y_delta_};
-    for (std::size_t i = 1; i < std::size(tab_order); ++i)
-        setTabOrder(tab_order[i - 1], tab_order[i]);
+    set_tab_order({ok, cancel, help, on_time_, on_data_, ext_channel_, interval_, x_delta_,
+                   y_delta_});
 
     connect(ok, &QPushButton::clicked, this, [this] {
         act([this] { form_.ok(window_); });
@@ -98,8 +87,7 @@ RecordingDialog::RecordingDialog(FormKurvoDlg& form, MainWindow& window, QWidget
             [this] { act([this] { form_.data_click(window_); }); });
     auto show_help = [this] { act([this] { form_.help(window_); }); };
     connect(help, &QPushButton::clicked, this, show_help);
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, show_help);
+    on_f1(*this, show_help);
 
     show_form();
     ok->setFocus();
@@ -108,17 +96,13 @@ RecordingDialog::RecordingDialog(FormKurvoDlg& form, MainWindow& window, QWidget
 QLabel* RecordingDialog::label(const char* name, const char* caption, int top, int width,
                                int height)
 {
-    auto* l = new QLabel(QString::fromUtf8(caption), this);
-    l->setObjectName(name);
-    l->setGeometry(twips_rect(*this, kLabelLeft, top, width, height));
-    return l;
+    return place_label(*this, name, caption, kLabelLeft, top, width, height);
 }
 
 QLineEdit* RecordingDialog::text_box(const char* name, int top)
 {
     auto* box = new QLineEdit(this);
-    box->setObjectName(name);
-    box->setGeometry(twips_rect(*this, kTextLeft, top, kTextWidth, kTextHeight));
+    place(*this, box, name, kTextLeft, top, kTextWidth, kTextHeight);
     return box;
 }
 

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 
+#include "app/shell/dialog_frame.h"
 #include "app/shell/option_group.h"
 #include "app/shell/pictures.h"
 #include "app/shell/twips.h"
@@ -38,9 +38,7 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
 {
     setObjectName("Sweep");
     setWindowTitle("掃引制御の設定");
-    const QRect frame = twips_rect(*this, 1335, 1440, 6915, 4395);
-    setFixedSize(frame.size());
-    move(frame.topLeft());
+    place_frame(*this, 1335, 1440, 6915, 4395);
 
     const std::pair<Control, int> pictures[] = {{Control::ImageRest, 120},
                                                 {Control::ImageBegin, 600},
@@ -58,8 +56,7 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
     label("LabelReady", "待機:", kLabelLeft, 240, kLabelWidth);
     ready_ = text_box("TextReady", 240);
     auto* get_ready = new QPushButton("*", this);
-    get_ready->setObjectName("ButtonGetReady");
-    get_ready->setGeometry(twips_rect(*this, 3120, 240, 375, 375));
+    place(*this, get_ready, "ButtonGetReady", 3120, 240, 375, 375);
     label("LabelBegin", "開始:", kLabelLeft, 720, kLabelWidth);
     begin_ = text_box("TextBegin", 720);
     label("LabelLow", "下限:", kLabelLeft, 1200, kLabelWidth);
@@ -71,23 +68,18 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
     times_label_ = label("LabelTimes", "回数:", kLabelLeft, 2640, kLabelWidth);
     times_ = text_box("TextTimes", 2640);
     endless_ = new QCheckBox("エンドレス", this);
-    endless_->setObjectName("CheckEndless");
-    endless_->setGeometry(twips_rect(*this, 3240, 2640, 1695, 270));
+    place(*this, endless_, "CheckEndless", 3240, 2640, 1695, 270);
 
     auto* direction = new QGroupBox("掃引方向", this);
-    direction->setObjectName("FrameDir");
-    direction->setGeometry(twips_rect(*this, 360, 3120, 2655, 975));
+    place(*this, direction, "FrameDir", 360, 3120, 2655, 975);
     up_ = new QRadioButton("上昇", direction);
-    up_->setObjectName("OptionUp");
-    up_->setGeometry(twips_rect(*this, 240, 480, 1095, 270));
+    place(*this, up_, "OptionUp", 240, 480, 1095, 270);
     down_ = new QRadioButton("下降", direction);
-    down_->setObjectName("OptionDown");
-    down_->setGeometry(twips_rect(*this, 1440, 480, 1095, 270));
+    place(*this, down_, "OptionDown", 1440, 480, 1095, 270);
 
     label("LabelControl", "制御項目:", 3240, 3240, 1215);
     control_ = new QComboBox(this);
-    control_->setObjectName("ComboControl");
-    control_->setGeometry(twips_rect(*this, 3240, 3720, 2055, 390));
+    place(*this, control_, "ComboControl", 3240, 3720, 2055, 390);
 
     QPushButton* ok = push_button("IDOK", "Ok", 360);
     ok->setDefault(true);
@@ -95,10 +87,8 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
     QPushButton* copy = push_button("CommandCopy", "ｺﾋﾟｰ", 1800);
     QPushButton* help = push_button("SweepHelp", "ﾍﾙﾌﾟ", 2520);
 
-    QWidget* tab_order[] = {ok,       cancel, low_,     up_,   down_, high_, begin_, control_,
-                            rate_,    times_, endless_, help,  ready_, get_ready, copy};
-    for (std::size_t i = 1; i < std::size(tab_order); ++i)
-        setTabOrder(tab_order[i - 1], tab_order[i]);
+    set_tab_order({ok, cancel, low_, up_, down_, high_, begin_, control_, rate_, times_, endless_,
+                   help, ready_, get_ready, copy});
 
     connect(ok, &QPushButton::clicked, this, [this] {
         act([this] { form_.ok(window_); });
@@ -112,8 +102,7 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
             [this] { act([this] { form_.endless_click(window_); }); });
     auto show_help = [this] { act([this] { form_.help(window_); }); };
     connect(help, &QPushButton::clicked, this, show_help);
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, show_help);
+    on_f1(*this, show_help);
 
     show_form();
     ok->setFocus();
@@ -122,25 +111,18 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
 QLineEdit* SweepDialog::text_box(const char* name, int top)
 {
     auto* box = new QLineEdit(this);
-    box->setObjectName(name);
-    box->setGeometry(twips_rect(*this, kTextLeft, top, kTextWidth, kTextHeight));
+    place(*this, box, name, kTextLeft, top, kTextWidth, kTextHeight);
     return box;
 }
 
 QLabel* SweepDialog::label(const char* name, const char* caption, int left, int top, int width)
 {
-    auto* l = new QLabel(QString::fromUtf8(caption), this);
-    l->setObjectName(name);
-    l->setGeometry(twips_rect(*this, left, top, width, kLabelHeight));
-    return l;
+    return place_label(*this, name, caption, left, top, width, kLabelHeight);
 }
 
 QPushButton* SweepDialog::push_button(const char* name, const char* caption, int top)
 {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(name);
-    b->setGeometry(twips_rect(*this, kButtonLeft, top, kButtonWidth, kButtonHeight));
-    return b;
+    return place_button(*this, name, caption, kButtonLeft, top, kButtonWidth, kButtonHeight);
 }
 
 void SweepDialog::show_form()
