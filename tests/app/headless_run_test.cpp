@@ -10,7 +10,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "driver/simulated_board.h"
 #include "driver/simulated_clock.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace kurvo {
@@ -33,17 +33,11 @@ using testing::TempDir;
 
 constexpr std::time_t kStart = 1797750000;  // any fixed moment
 
-std::string read_bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing::file_bytes;
 
 std::vector<std::string> lines_of(const std::filesystem::path& path)
 {
-    const std::string text = from_cp932(read_bytes(path));
+    const std::string text = from_cp932(file_bytes(path));
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -163,9 +157,9 @@ TEST_F(HeadlessRunTest, WritesWhatTheProgramWritesForTheSameRun)
     EXPECT_EQ(result.cycles, 3);
     EXPECT_GT(result.samples, 200);
 
-    const std::string bytes = read_bytes(tool_file);
+    const std::string bytes = file_bytes(tool_file);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes, read_bytes(program_file));
+    EXPECT_EQ(bytes, file_bytes(program_file));
     const std::vector<std::string> lines = lines_of(tool_file);
     for (const char* line : {";  1 サイクル目", ";  3 サイクル目", ";掃引回数 : 3 回",
                              ";掃引速度 : 0.200 V/s", ";アナログドライバ = KURVO Simulated Board 1.0"}) {
@@ -187,7 +181,7 @@ TEST_F(HeadlessRunTest, OptionsReachTheBoardAndTheFile)
     // The board is set up with a 5 kOhm dummy cell.
     const auto ini = folder.path() / "analog.ini";
     std::ofstream(ini) << "[Board]\r\nCell=RC\r\n[Cell]\r\nResistance=5\r\n";
-    const std::string setup = read_bytes(ini);
+    const std::string setup = file_bytes(ini);
     const SimulateOptions options =
         parsed({"--preset", "RC", "--standby", "0.1", "--begin", "0.1", "--rate", "0.5",
                 "--cycles", "1", "--direction", "down", "--interval", "0.1", "--extra",
@@ -214,7 +208,7 @@ TEST_F(HeadlessRunTest, OptionsReachTheBoardAndTheFile)
         EXPECT_EQ(std::count(line.begin(), line.end(), ','), 3) << line;
     }
     EXPECT_NEAR(highest, 3.25, 0.03);
-    EXPECT_EQ(read_bytes(ini), setup);  // the board's sweep program there is untouched
+    EXPECT_EQ(file_bytes(ini), setup);  // the board's sweep program there is untouched
 }
 
 // The run is reported as failed, and leaves no journal of an unsaved run

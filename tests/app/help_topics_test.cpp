@@ -4,7 +4,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "driver/board_windows.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,10 +85,7 @@ TEST(HelpTopics, TheThreeHelpItemsOpenTheContentsAsF1InTheMainWindowDoes)
 
 std::string help_document()
 {
-    std::ifstream in(KURVO_HELP_SOURCE, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return testing::file_bytes(KURVO_HELP_SOURCE);
 }
 
 std::set<std::string> matches(const std::string& text, const std::regex& pattern)

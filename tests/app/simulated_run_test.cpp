@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "data/settings.h"
 #include "driver/simulated_board.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -52,14 +51,6 @@ protected:
             ++ticks;
         }
         return ticks;
-    }
-
-    static std::string read_file(const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
     }
 
     testing::TempDir dir;
@@ -147,7 +138,7 @@ TEST_F(SimulatedRun, TwoCyclesSavedAsCodePage932AndTheNumberAdvances)
     EXPECT_EQ(window.document.document_modified, kFalse);
     EXPECT_EQ(window.state.SampleNumber, 1);
 
-    const std::string bytes = read_file(file);
+    const std::string bytes = testing::file_bytes(file);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find("\xEF\xBB\xBF"), std::string::npos);  // no byte-order mark
     const std::string text = from_cp932(bytes);
@@ -195,7 +186,7 @@ TEST_F(SimulatedRun, EveryRunAfterAClearSavesItsFirstCycleLine)
         ui.save_choices.push_back(FileChoice{file.string(), name});
         run_command(window, Control::IDM_FILESAVEAS);
 
-        const std::string text = from_cp932(read_file(file));
+        const std::string text = from_cp932(testing::file_bytes(file));
         std::vector<std::string> lines;
         for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
              at = end + 2)

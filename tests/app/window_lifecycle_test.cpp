@@ -1,5 +1,4 @@
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,10 +28,7 @@ protected:
     }
     std::string settings_file() const
     {
-        std::ifstream in(settings.file_path());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return testing::file_bytes(settings.file_path());
     }
 
     testing::TempDir dir;

@@ -15,6 +15,7 @@
 #include "data/data_file_writer.h"
 #include "data/number_text.h"
 #include "tests/data/document_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace kurvo {
 namespace {
@@ -28,8 +29,7 @@ std::filesystem::path fixture(const char* name)
 
 std::string fixture_bytes(const char* name)
 {
-    std::ifstream in(fixture(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing::file_bytes(fixture(name));
 }
 
 std::string example() { return fixture_bytes("boundary_sample_written_twice.esv"); }

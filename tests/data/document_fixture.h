@@ -3,9 +3,6 @@
 #include <clocale>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -72,8 +70,7 @@ protected:
 
     static std::string file_bytes(const std::filesystem::path& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return testing::file_bytes(path);
     }
 
     // The file decoded to UTF-8 and cut at CR LF; fails the test on a line

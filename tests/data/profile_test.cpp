@@ -1,11 +1,11 @@
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "data/profile.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace kurvo {
@@ -18,10 +18,7 @@ protected:
     void put(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
     std::string content() const
     {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return testing::file_bytes(file);
     }
     std::string get(const std::string& section, const std::string& key,
                     std::size_t buffer_size = 255) const

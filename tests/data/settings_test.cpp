@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "app/measurement_state.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace kurvo {
@@ -21,10 +21,7 @@ class Settings : public ::testing::Test {
 protected:
     std::string content() const
     {
-        std::ifstream in(settings.file_path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return testing::file_bytes(settings.file_path());
     }
 
     testing::TempDir dir;

@@ -1,6 +1,5 @@
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "data/profile.h"
 #include "dialogs/comment.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace kurvo {
 namespace {
@@ -19,13 +19,7 @@ using namespace std::string_literals;
 
 const fs::path kSharedIni = fs::path(KURVO_FIXTURES) / "driver_ini_shared_with_other_sections.ini";
 
-std::string file_bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing::file_bytes;
 
 // Lines with their own line ends, so that a changed CR LF shows.
 std::vector<std::string> lines_of(const std::string& bytes)

@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +27,7 @@
 #include "data/settings.h"
 #include "driver/simulated_board.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -133,11 +132,6 @@ std::string wait_for_second_window(pid_t pid, const std::string& main_window)
     return found;
 }
 
-std::string bytes_of(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::filesystem::path only_journal(const std::filesystem::path& folder)
 {
@@ -201,7 +195,7 @@ TEST(CrashRecovery, AKilledRunIsBackAfterTheQuestionAndSavesAsAnUninterruptedRun
         reference.document.default_file_stem = "CV";
         const std::filesystem::path file = reference_folder.path() / "reference.esv";
         ASSERT_TRUE(write_data_file(reference, file.string()));
-        expected = bytes_of(file);
+        expected = testing::file_bytes(file);
         shutdown(reference);
     }
 
@@ -225,7 +219,7 @@ TEST(CrashRecovery, AKilledRunIsBackAfterTheQuestionAndSavesAsAnUninterruptedRun
         << "the file was not saved";
     stop(second, SIGTERM);
 
-    const std::string file = bytes_of(saved);
+    const std::string file = testing::file_bytes(saved);
     EXPECT_EQ(data_section(file), data_section(expected));
     EXPECT_GT(data_section(file).size(), 20u * 4u);
 }
