@@ -1,10 +1,8 @@
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "app/acquisition.h"
 #include "app/main_window.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
@@ -14,11 +12,10 @@
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/timer_ticks.h"
 
 namespace kurvo {
 namespace {
-
-using std::chrono::milliseconds;
 
 // A whole run of the simulated board's default sweep (three cycles of
 // 0 V -> +1 V -> -1 V -> 0 V at 0.2 V/s), ticked every 50 ms.
@@ -34,14 +31,7 @@ protected:
     // Ticks until the run has ended or the limit is reached; the number of ticks.
     int run_to_the_end(int limit)
     {
-        int ticks = 0;
-        while (window.state.sweep_running != 0 && ticks < limit) {
-            clock.advance(milliseconds(kTimerIntervalMs));
-            acquisition_tick(window);
-            ui.run_posted();
-            ++ticks;
-        }
-        return ticks;
+        return testing::tick_until_sweep_ends(window, clock, ui, limit);
     }
 
     int switch_off_messages() const
@@ -63,11 +53,7 @@ TEST_F(AcquisitionSweep, ADefaultRunRecordsThreeCyclesAndEndsByItself)
 {
     ui.while_message_open = [this] {
         // The operator takes a second to confirm; the timer keeps ticking.
-        for (int t = 0; t < 20; ++t) {
-            clock.advance(milliseconds(kTimerIntervalMs));
-            acquisition_tick(window);
-            ui.run_posted();
-        }
+        for (int t = 0; t < 20; ++t) testing::timer_tick(window, clock, ui);
     };
     start_run(window);
     const int ticks = run_to_the_end(2000);

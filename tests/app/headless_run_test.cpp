@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/acquisition.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/window_lifecycle.h"
@@ -25,6 +23,7 @@
 #include "tests/support/fake_window.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/timer_ticks.h"
 
 namespace kurvo {
 namespace {
@@ -142,11 +141,7 @@ TEST_F(HeadlessRunTest, WritesWhatTheProgramWritesForTheSameRun)
         MainWindow window(board, settings, clock, ui.ports());
         startup(window);
         run_command(window, Control::IDM_CONTROLCONTINUE);
-        for (int t = 0; t < 70 * 20 && window.state.sweep_running != 0; ++t) {
-            clock.advance(std::chrono::milliseconds(kTimerIntervalMs));
-            acquisition_tick(window);
-            ui.run_posted();
-        }
+        testing::tick_until_sweep_ends(window, clock, ui, 70 * 20);
         ui.save_choices.push_back(FileChoice{program_file.string(), "program.esv"});
         run_command(window, Control::IDM_FILESAVEAS);
     }

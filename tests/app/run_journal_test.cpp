@@ -1,7 +1,6 @@
 // The run journal through the window's logic: a measurement that was never
 // saved comes back after a crash, and saved or discarded ones leave nothing.
 
-#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/acquisition.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/run_journal.h"
@@ -25,11 +23,10 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/timer_ticks.h"
 
 namespace kurvo {
 namespace {
-
-using namespace std::chrono_literals;
 
 using testing::file_bytes;
 
@@ -45,11 +42,7 @@ struct Program {
     void run_to_end()
     {
         run_command(window, Control::ContinueButton);
-        for (int i = 0; window.state.sweep_running != 0 && i < 70 * 20; ++i) {
-            clock.advance(50ms);
-            acquisition_tick(window);
-            ui.run_posted();
-        }
+        testing::tick_until_sweep_ends(window, clock, ui, 70 * 20);
     }
 
     testing::TempDir folder;

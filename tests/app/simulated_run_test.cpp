@@ -19,6 +19,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/timer_ticks.h"
 
 namespace kurvo {
 namespace {
@@ -34,23 +35,12 @@ protected:
         startup(window);
     }
 
-    // One timer tick; returns the driver's cycle number as the tick saw it.
-    void tick()
-    {
-        clock.advance(50ms);
-        acquisition_tick(window);
-        ui.run_posted();
-    }
+    void tick() { testing::timer_tick(window, clock, ui); }
 
     // Ticks until the run has ended by itself (bounded, so a fault cannot hang).
     int run_until_idle(int max_ticks)
     {
-        int ticks = 0;
-        while (window.state.sweep_running != 0 && ticks < max_ticks) {
-            tick();
-            ++ticks;
-        }
-        return ticks;
+        return testing::tick_until_sweep_ends(window, clock, ui, max_ticks);
     }
 
     testing::TempDir dir;

@@ -3,7 +3,6 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -11,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/acquisition.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/window_lifecycle.h"
@@ -23,11 +21,10 @@
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/timer_ticks.h"
 
 namespace kurvo {
 namespace {
-
-using namespace std::chrono_literals;
 
 struct Recording {
     std::vector<int16_t> x, y;
@@ -45,11 +42,7 @@ Recording record_a_sweep(AnalogDriver& driver, testing::ManualClock& clock,
     MainWindow window{driver, settings, clock, ui.ports()};
     startup(window);
     run_command(window, Control::ContinueButton);
-    for (int ticks = 0; window.state.sweep_running != 0 && ticks < 70 * 20; ++ticks) {
-        clock.advance(50ms);
-        acquisition_tick(window);
-        ui.run_posted();
-    }
+    testing::tick_until_sweep_ends(window, clock, ui, 70 * 20);
     EXPECT_EQ(window.state.sweep_running, 0) << "the sweep did not end by itself";
 
     Recording r;
