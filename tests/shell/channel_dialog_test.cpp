@@ -13,6 +13,7 @@
 #include "data/settings.h"
 #include "driver/simulated_board.h"
 #include "tests/shell/dialog_player.h"
+#include "tests/shell/focus_keys.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,8 +27,6 @@ protected:
         window.show();
         QApplication::processEvents();
     }
-    static void key(QDialog& dialog, Qt::Key k) { QTest::keyClick(dialog.focusWidget(), k); }
-    static QString focus(QDialog& dialog) { return dialog.focusWidget()->objectName(); }
     static QComboBox& list(QDialog& dialog, const char* name)
     {
         return *dialog.findChild<QComboBox*>(name);
@@ -45,7 +44,7 @@ TEST_F(ChannelDialogWidgets, MenuItemOpensItAndEnterConfirmsTheChannelPickedWith
 {
     testing::DialogPlayer player("FormXYChannel", [](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "チャンネルの割り当て設定");
-        EXPECT_EQ(focus(d), "CommandHelp");
+        EXPECT_EQ(testing::focus_name(d), "CommandHelp");
         QComboBox& y = list(d, "ComboAD1");
         ASSERT_EQ(y.count(), 4);
         EXPECT_EQ(y.itemText(3).toStdString(), "ADﾁｬﾝﾈﾙ3");
@@ -53,20 +52,16 @@ TEST_F(ChannelDialogWidgets, MenuItemOpensItAndEnterConfirmsTheChannelPickedWith
         EXPECT_EQ(list(d, "ComboDA0").count(), 2);
 
         // Tab walks the controls in their design order and comes round.
-        std::vector<QString> order;
-        for (int i = 0; i < 8; ++i) {
-            key(d, Qt::Key_Tab);
-            order.push_back(focus(d));
-        }
-        EXPECT_EQ(order, (std::vector<QString>{"CommandOK", "CommandCancel", "ComboAD0", "ComboAD1",
-                                               "ComboAD3", "ComboAD2", "ComboDA0", "CommandHelp"}));
+        EXPECT_EQ(testing::focus_after_tabs(d, 8),
+                  (std::vector<QString>{"CommandOK", "CommandCancel", "ComboAD0", "ComboAD1",
+                                        "ComboAD3", "ComboAD2", "ComboDA0", "CommandHelp"}));
 
-        for (int i = 0; i < 4; ++i) key(d, Qt::Key_Tab);
-        ASSERT_EQ(focus(d), "ComboAD1");
-        key(d, Qt::Key_Down);
-        key(d, Qt::Key_Down);
+        for (int i = 0; i < 4; ++i) testing::press(d, Qt::Key_Tab);
+        ASSERT_EQ(testing::focus_name(d), "ComboAD1");
+        testing::press(d, Qt::Key_Down);
+        testing::press(d, Qt::Key_Down);
         EXPECT_EQ(y.currentIndex(), 3);
-        key(d, Qt::Key_Return);  // the default button, wherever the focus is
+        testing::press(d, Qt::Key_Return);  // the default button, wherever the focus is
         EXPECT_FALSE(d.isVisible());
     });
     open_from_menu();
@@ -83,9 +78,9 @@ TEST_F(ChannelDialogWidgets, EscapeClosesWithoutStoring)
 {
     testing::DialogPlayer player("FormXYChannel", [](QDialog& d) {
         d.findChild<QComboBox*>("ComboAD0")->setFocus();
-        key(d, Qt::Key_Down);
+        testing::press(d, Qt::Key_Down);
         EXPECT_EQ(list(d, "ComboAD0").currentIndex(), 1);
-        key(d, Qt::Key_Escape);
+        testing::press(d, Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
     open_from_menu();

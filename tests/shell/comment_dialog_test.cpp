@@ -16,6 +16,7 @@
 #include "data/settings.h"
 #include "driver/simulated_board.h"
 #include "tests/shell/dialog_player.h"
+#include "tests/shell/focus_keys.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,15 +30,10 @@ protected:
         window.show();
         QApplication::processEvents();
     }
-    static void key(QDialog& dialog, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QTest::keyClick(dialog.focusWidget(), k, m);
-    }
     static void type(QDialog& dialog, const char* text)
     {
         QTest::keyClicks(dialog.focusWidget(), text);
     }
-    static QString focus(QDialog& dialog) { return dialog.focusWidget()->objectName(); }
     static QString text(QDialog& dialog, const char* name)
     {
         return dialog.findChild<QLineEdit*>(name)->text();
@@ -65,31 +61,27 @@ TEST_F(CommentDialogWidgets, MenuItemOpensItAndEnterStoresWhatWasTyped)
     ASSERT_EQ(window.logic().state.ini_file_path, ini.string());
     testing::DialogPlayer player("CommentDlg", [](QDialog& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "注釈の設定");
-        EXPECT_EQ(focus(d), "CommandOK");
+        EXPECT_EQ(testing::focus_name(d), "CommandOK");
         EXPECT_EQ(text(d, "TextName"), "");
         EXPECT_EQ(text(d, "TextCPU"), "Unknown CPU");
         EXPECT_EQ(text(d, "TextOutName"), "Unknown Output Device");
 
-        std::vector<QString> order;
-        for (int i = 0; i < 9; ++i) {
-            key(d, Qt::Key_Tab);
-            order.push_back(focus(d));
-        }
-        EXPECT_EQ(order, (std::vector<QString>{"CommandCancel", "TextName", "TextSample",
-                                               "TextComment", "CommandHelp", "TextCPU",
-                                               "TextInName", "TextOutName", "CommandOK"}));
+        EXPECT_EQ(testing::focus_after_tabs(d, 9),
+                  (std::vector<QString>{"CommandCancel", "TextName", "TextSample", "TextComment",
+                                        "CommandHelp", "TextCPU", "TextInName", "TextOutName",
+                                        "CommandOK"}));
 
-        key(d, Qt::Key_Tab);
-        key(d, Qt::Key_Tab);
-        ASSERT_EQ(focus(d), "TextName");
+        testing::press(d, Qt::Key_Tab);
+        testing::press(d, Qt::Key_Tab);
+        ASSERT_EQ(testing::focus_name(d), "TextName");
         type(d, " Tanaka ");  // blanks at the ends are kept as typed
-        key(d, Qt::Key_Tab);
+        testing::press(d, Qt::Key_Tab);
         type(d, "KCl");
-        for (int i = 0; i < 3; ++i) key(d, Qt::Key_Tab);
-        ASSERT_EQ(focus(d), "TextCPU");
-        key(d, Qt::Key_A, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i) testing::press(d, Qt::Key_Tab);
+        ASSERT_EQ(testing::focus_name(d), "TextCPU");
+        testing::press(d, Qt::Key_A, Qt::ControlModifier);
         type(d, "Lab PC 3 ");
-        key(d, Qt::Key_Return);  // the default button, also from a text box
+        testing::press(d, Qt::Key_Return);  // the default button, also from a text box
         EXPECT_FALSE(d.isVisible());
     });
     open_from_menu();
@@ -105,7 +97,7 @@ TEST_F(CommentDialogWidgets, MenuItemOpensItAndEnterStoresWhatWasTyped)
     testing::DialogPlayer again("CommentDlg", [](QDialog& d) {
         EXPECT_EQ(text(d, "TextName"), " Tanaka ");
         EXPECT_EQ(text(d, "TextCPU"), "Lab PC 3 ");
-        key(d, Qt::Key_Escape);
+        testing::press(d, Qt::Key_Escape);
     });
     open_from_menu();
     EXPECT_TRUE(again.played());
@@ -118,7 +110,7 @@ TEST_F(CommentDialogWidgets, EscapeStoresNothingAndTheSummaryIsShownAnyway)
         type(d, "Suzuki");
         d.findChild<QLineEdit*>("TextCPU")->setFocus();
         type(d, " changed");
-        key(d, Qt::Key_Escape);
+        testing::press(d, Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
     open_from_menu();
