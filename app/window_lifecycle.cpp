@@ -67,15 +67,20 @@ bool close_query(MainWindow& window)
         // The sweep may have ended by itself while the question was open.
         if (window.state.sweep_running != 0) stop_run(window);
     }
-    return query_save_changes(window) == 0;
+    const bool may_close = query_save_changes(window) == 0;
+    // The measurement is saved now, or the operator chose to drop it.
+    if (may_close) journal_discard(window);
+    return may_close;
 }
 
 void shutdown(MainWindow& window)
 {
     window.driver.CloseAnalogue(0);
     write_settings_keys(window.state, window.settings);
-    // The close query has saved the measurement or had it discarded.
-    journal_discard(window);
+    // A window destroyed without the close query (the application told to
+    // quit) may still hold an unsaved measurement: its journal stays, to be
+    // offered at the next start.
+    if (window.document.document_modified == kFalse) journal_discard(window);
 }
 
 }  // namespace kurvo

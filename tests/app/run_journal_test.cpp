@@ -222,5 +222,34 @@ TEST_F(RunJournal, ASecondRunAfterASaveJournalsTheWholeStore)
     EXPECT_EQ(static_cast<int>(j.cycle_starts.size()), p.window.state.cycle_count);
 }
 
+TEST_F(RunJournal, AWindowEndedWithoutTheCloseQueryKeepsItsUnsavedMeasurement)
+{
+    auto first = std::make_unique<Program>(state.path());
+    first->run_to_end();
+    const int recorded = first->window.state.sample_count;
+    // As the window's destructor does when the application quits without
+    // asking to close it.
+    shutdown(first->window);
+    first.reset();
+    ASSERT_EQ(journals().size(), 1u);
+
+    Program next(state.path());
+    next.ui.answers = {Answer::Yes};
+    offer_recovery(next.window);
+    ASSERT_EQ(next.ui.messages.size(), 1u);
+    EXPECT_EQ(next.window.state.sample_count, recorded);
+}
+
+TEST_F(RunJournal, ANotModifiedMeasurementLeavesNoJournalAtShutdown)
+{
+    Program p(state.path());
+    p.run_to_end();
+    p.ui.save_choices.push_back(FileChoice{(p.folder.path() / "a.esv").string(), "a.esv"});
+    run_command(p.window, Control::IDM_FILESAVEAS);
+    ASSERT_EQ(p.window.document.document_modified, kFalse);
+    shutdown(p.window);
+    EXPECT_TRUE(journals().empty());
+}
+
 }  // namespace
 }  // namespace kurvo
