@@ -72,8 +72,16 @@ ReplacingFile::~ReplacingFile()
 
 void ReplacingFile::open_in_place()
 {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) fail(errno);
+    // Opened without waiting: a pipe that nobody reads would otherwise hold
+    // the window for good. It is refused at once instead; the writes then
+    // wait as usual.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd_ < 0) {
+        fail(errno);
+        return;
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(errno);
 }
 
 int ReplacingFile::open_temporary()
