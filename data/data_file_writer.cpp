@@ -12,6 +12,7 @@
 #include "data/cp932.h"
 #include "data/number_text.h"
 #include "data/replacing_file.h"
+#include "data/save_progress.h"
 #include "dialogs/annotation_summary.h"
 
 namespace kurvo {
@@ -180,13 +181,11 @@ bool write_data_file(MainWindow& window, const std::string& path)
         columns.emplace_back(window.driver, s.nInputChannel2);
         columns.emplace_back(window.driver, s.nInputChannel3);
     }
+    SaveProgress progress(window);
     std::string line;
     for (int i = 0; i < count && file.ok(); ++i) {
         if (i % kProgressStep == 0) {
-            controls.set_caption(Control::Panel3DStatusBar,
-                                 "ﾌｧｲﾙ書き込み中" +
-                                     format_number(static_cast<double>(i) / count, "##0%"));
-            controls.refresh(Control::Panel3DStatusBar);
+            progress.show(i, count);
             window.ui.events.process_events();
         }
         data_line(line, s, static_cast<std::size_t>(i), columns);

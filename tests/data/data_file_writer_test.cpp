@@ -1,5 +1,6 @@
 #include "data/data_file_writer.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +200,7 @@ TEST_F(DataFileWriter, ProgressEvery32SamplesAndLaterSamplesAreNotWritten)
         captions.push_back(ui.state(Control::Panel3DStatusBar).caption);
         refreshes.push_back(ui.state(Control::Panel3DStatusBar).refreshes);
         add_sample(400, 400);  // the acquisition timer records meanwhile
+        clock.advance(std::chrono::milliseconds(20));  // a slow save: a frame per step
     };
 
     const Lines lines = write_and_read();
@@ -209,6 +211,32 @@ TEST_F(DataFileWriter, ProgressEvery32SamplesAndLaterSamplesAreNotWritten)
     for (const std::string& line : lines) EXPECT_NE(line, "1,1");
     EXPECT_EQ(window.state.sample_count, 42);
     EXPECT_FALSE(window.saving);
+}
+
+// A fast save draws a new progress text at most once per display frame and
+// never draws the same text twice, while the message loop still runs every
+// 32 samples.
+TEST_F(DataFileWriter, ProgressIsDrawnOncePerDisplayFrameAndOnlyWhenItChanges)
+{
+    for (int16_t i = 0; i < 8192; ++i) add_sample(static_cast<int16_t>(i % 100), 0);
+    std::vector<std::string> drawn;
+    int last_refreshes = 0;
+    int pumps = 0;
+    ui.on_process_events = [&] {
+        const auto& bar = ui.state(Control::Panel3DStatusBar);
+        if (bar.refreshes != last_refreshes) drawn.push_back(bar.caption);
+        last_refreshes = bar.refreshes;
+        // 256 steps over 100 ms: a step every 0.39 ms, a frame every 43 steps.
+        clock.advance(std::chrono::microseconds(390));
+        ++pumps;
+    };
+
+    ASSERT_TRUE(write_data_file(window, path_in_dir("fast.esv")));
+
+    EXPECT_EQ(pumps, 8192 / 32);
+    ASSERT_EQ(drawn.size(), 6u);  // at 0, 16.8, 33.5, 50.3, 67.1 and 83.9 ms
+    EXPECT_EQ(drawn.front(), "ﾌｧｲﾙ書き込み中0%");
+    for (std::size_t k = 1; k < drawn.size(); ++k) EXPECT_NE(drawn[k], drawn[k - 1]);
 }
 
 TEST_F(DataFileWriter, ContentDoesNotDependOnTheExtension)

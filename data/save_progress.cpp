@@ -1,0 +1,22 @@
+#include "data/save_progress.h"
+
+#include "app/main_window.h"
+#include "data/number_text.h"
+
+namespace kurvo {
+
+void SaveProgress::show(int done, int count)
+{
+    std::string text =
+        "ﾌｧｲﾙ書き込み中" + format_number(static_cast<double>(done) / count, "##0%");
+    if (text == shown_) return;
+    const std::chrono::microseconds now = window_.clock.steady_now();
+    if (drawn_at_ && now - *drawn_at_ < kDisplayFrame) return;
+    Controls& controls = window_.ui.controls;
+    controls.set_caption(Control::Panel3DStatusBar, text);
+    controls.refresh(Control::Panel3DStatusBar);
+    shown_ = std::move(text);
+    drawn_at_ = now;
+}
+
+}  // namespace kurvo
