@@ -56,27 +56,32 @@ void write_column_labels(ReplacingFile& file, bool four_columns)
 // and the driver's conversion is stable while the program runs.
 class ColumnTexts {
 public:
-    ColumnTexts(AnalogDriver& driver, int16_t channel)
+    ColumnTexts(AnalogDriver& driver, int16_t channel, int codes_expected)
         : driver_(driver), channel_(channel), slot_(65536, kUnset)
     {
+        pool_.reserve(static_cast<std::size_t>(codes_expected) * 10);
     }
 
     std::string_view text(int16_t code)
     {
         const auto key = static_cast<std::size_t>(static_cast<uint16_t>(code));
         if (slot_[key] == kUnset) {
-            slot_[key] = static_cast<uint32_t>(texts_.size());
-            texts_.push_back(plain_number(driver_.ConvertAnalogueFloat(channel_, code)));
+            const std::string text = plain_number(driver_.ConvertAnalogueFloat(channel_, code));
+            slot_[key] = static_cast<uint32_t>(pool_.size() << 8 | text.size());
+            pool_ += text;
         }
-        return texts_[slot_[key]];
+        return std::string_view(pool_).substr(slot_[key] >> 8, slot_[key] & 0xFF);
     }
 
 private:
     static constexpr uint32_t kUnset = UINT32_MAX;
     AnalogDriver& driver_;
     int16_t channel_;
+    // Offset into pool_ shifted left by 8, or'ed with the length: a text is
+    // a few dozen characters at most and the pool of 65536 of them stays
+    // far below 2^24.
     std::vector<uint32_t> slot_;
-    std::vector<std::string> texts_;
+    std::string pool_;
 };
 
 // One data line, ASCII (and so already code page 932), without its CR LF.
@@ -175,11 +180,11 @@ bool write_data_file(MainWindow& window, const std::string& path)
     const int count = s.sample_count;
     const int cycles = s.cycle_count;
     int next_cycle = 0;
-    std::vector<ColumnTexts> columns{{window.driver, s.nInputChannel0},
-                                     {window.driver, s.nInputChannel1}};
+    std::vector<ColumnTexts> columns{{window.driver, s.nInputChannel0, count},
+                                     {window.driver, s.nInputChannel1, count}};
     if (four_columns) {
-        columns.emplace_back(window.driver, s.nInputChannel2);
-        columns.emplace_back(window.driver, s.nInputChannel3);
+        columns.emplace_back(window.driver, s.nInputChannel2, count);
+        columns.emplace_back(window.driver, s.nInputChannel3, count);
     }
     SaveProgress progress(window);
     std::string line;

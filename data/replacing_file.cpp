@@ -31,6 +31,8 @@ std::string resolved_target(const std::string& path)
 
 ReplacingFile::ReplacingFile(const std::string& path) : target_(resolved_target(path))
 {
+    // Filled up to the limit before each write; reserved once, not grown.
+    buffer_.reserve(kBufferLimit + 4096);
     struct stat info {};
     const bool exists = ::stat(target_.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
