@@ -90,6 +90,12 @@ ProfileText parse(std::string content)
             }
             rest.remove_prefix(newline + 1);
         } else {
+            // A file cut off inside a CR LF: the CR is the line's end, not
+            // part of its text, and is completed when a line follows.
+            if (!text.empty() && text.back() == '\r') {
+                text.remove_suffix(1);
+                end = "\r";
+            }
             rest = {};
         }
         profile.lines.push_back({std::string(text), std::string(end)});
@@ -253,9 +259,13 @@ bool write_private_profile_string(const std::string& section, const std::string&
         profile.lines.push_back({heading, new_end});
         profile.lines.push_back({std::string(wanted_key) + "=" + one_line, new_end});
     }
-    // A last line without a line end gets one only when a line now follows.
-    for (std::size_t i = 0; i + 1 < profile.lines.size(); ++i)
-        if (profile.lines[i].end.empty()) profile.lines[i].end = new_end;
+    // A last line without a line end gets one only when a line now follows;
+    // a CR left without its LF is completed then.
+    for (std::size_t i = 0; i + 1 < profile.lines.size(); ++i) {
+        std::string& end = profile.lines[i].end;
+        if (end.empty()) end = new_end;
+        if (end == "\r") end = "\r\n";
+    }
     return replace_file(file, serialise(profile));
 }
 

@@ -142,6 +142,21 @@ TEST_F(Profile, ChangingTheLastLineAddsNoLineEnd)
     EXPECT_EQ(content(), "[KURVO]\r\nk=3\r\na=2");
 }
 
+// A file that ends inside a CR LF (the LF never written) keeps its last
+// line: the CR is completed, not taken into the value or doubled.
+TEST_F(Profile, FileCutOffInsideALineEndIsCompleted)
+{
+    fs::copy_file(fs::path(KURVO_FIXTURES) / "settings_cut_off_inside_crlf.ini", file);
+    EXPECT_EQ(get("KURVO", "SampleNumber"), "12");
+    EXPECT_TRUE(set("KURVO", "xDelta", " .01"));
+    EXPECT_EQ(content(), "[kurvo]\r\nSampleNumber=12\r\nxDelta= .01\r\n");
+    // Changing the key on that cut-off line keeps the file's end as it was.
+    fs::remove(file);
+    fs::copy_file(fs::path(KURVO_FIXTURES) / "settings_cut_off_inside_crlf.ini", file);
+    EXPECT_TRUE(set("KURVO", "SampleNumber", " 13"));
+    EXPECT_EQ(content(), "[kurvo]\r\nSampleNumber= 13\r");
+}
+
 TEST_F(Profile, DuplicateKeysAndSections)
 {
     put("[KURVO]\nk=first\nk=second\n[Other]\n[kurvo]\nlater=3\n");
