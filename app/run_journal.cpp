@@ -49,6 +49,19 @@ std::string float_text(float v)
     return text;
 }
 
+// The comment only refills the annotation dialog, it is in no data file;
+// kept short, it leaves a record room for operator and sample names of ten
+// thousand characters each.
+constexpr std::size_t kLongestJournalComment = 4096;
+
+// The text cut to at most `bytes`, never inside a UTF-8 character.
+std::string cut_text(const std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+}
+
 Fields run_fields(MainWindow& window)
 {
     const MeasurementState& s = window.state;
@@ -69,7 +82,7 @@ Fields run_fields(MainWindow& window)
         {"standby", float_text(s.standby_potential_v)},
         {"operator", s.operator_name},
         {"sample", s.sample_name},
-        {"comment", s.comment_text},
+        {"comment", cut_text(s.comment_text, kLongestJournalComment)},
         {"rest", std::to_string(d.GetAnalogueSweepRest(0))},
         {"begin", std::to_string(d.GetAnalogueSweepBegin(0))},
         {"low", std::to_string(d.GetAnalogueSweepLow(0))},

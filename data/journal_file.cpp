@@ -55,13 +55,19 @@ bool write_all(int fd, const uint8_t* data, std::size_t size)
 
 std::string encode_fields(const std::map<std::string, std::string>& fields)
 {
+    // Short values first: should a record ever be cut to fit, only the end
+    // of a long annotation text goes, never a setting.
+    constexpr std::size_t kShortValue = 64;
     std::string text;
-    for (const auto& [key, value] : fields) {
-        // One field a line; a line break inside a value would start a
-        // field of its own when read back.
-        std::string clean = value;
-        std::replace(clean.begin(), clean.end(), '\n', ' ');
-        text += key + "=" + clean + "\n";
+    for (const bool short_pass : {true, false}) {
+        for (const auto& [key, value] : fields) {
+            if ((value.size() <= kShortValue) != short_pass) continue;
+            // One field a line; a line break inside a value would start a
+            // field of its own when read back.
+            std::string clean = value;
+            std::replace(clean.begin(), clean.end(), '\n', ' ');
+            text += key + "=" + clean + "\n";
+        }
     }
     return text;
 }

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ protected:
         first->window.state.operator_name = "山田";
         first->window.state.sample_name = "K4[Fe(CN)6]";
         first->window.state.standby_potential_v = -0.2f;
+        if (annotate) annotate(first->window);
         first->run_to_end();
         samples = first->window.state.sample_count;
         EXPECT_GT(samples, 100);
@@ -86,6 +88,7 @@ protected:
 
     testing::TempDir state;
     int samples = 0;
+    std::function<void(MainWindow&)> annotate;  // before the crashed run
 };
 
 TEST_F(RunJournal, YesRestoresTheMeasurementAndSavesTheSameFile)
@@ -114,6 +117,38 @@ TEST_F(RunJournal, YesRestoresTheMeasurementAndSavesTheSameFile)
     // The restored measurement is journalled by the new program, which holds it.
     EXPECT_EQ(journals().size(), 1u);
     EXPECT_TRUE(abandoned_journals(state.path()).empty());
+}
+
+// Annotation texts of 10,000 characters each are more than one journal
+// record holds; the sweep settings and the texts the data file carries
+// must still come back whole.
+TEST_F(RunJournal, HugeAnnotationTextsCostNeitherTheSettingsNorTheFileHeader)
+{
+    std::string operator_name, sample_name, comment;
+    for (int i = 0; i < 10000; ++i) {
+        operator_name += "山";
+        sample_name += "試";
+        comment += "注";
+    }
+    annotate = [&](MainWindow& w) {
+        w.state.operator_name = operator_name;
+        w.state.sample_name = sample_name;
+        w.state.comment_text = comment;
+    };
+    const std::string expected = crashed_run();
+
+    Program next(state.path());
+    next.ui.answers = {Answer::Yes};
+    offer_recovery(next.window);
+
+    ASSERT_EQ(next.window.state.sample_count, samples);
+    // Compared whole, not printed: the texts are tens of kilobytes.
+    EXPECT_TRUE(next.window.state.operator_name == operator_name);
+    EXPECT_TRUE(next.window.state.sample_name == sample_name);
+    EXPECT_EQ(next.window.state.comment_text.substr(0, 30), comment.substr(0, 30));
+    const std::filesystem::path file = state.path() / "recovered.esv";
+    ASSERT_TRUE(write_data_file(next.window, file.string()));
+    EXPECT_TRUE(file_bytes(file) == expected);
 }
 
 TEST_F(RunJournal, NoRemovesTheJournal)
