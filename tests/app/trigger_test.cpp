@@ -124,6 +124,8 @@ TEST_F(TriggerOverSocket, AFailedCommandIsReportedAndTheNextTriggerWorks)
          "QSCOPE が 20 秒以内にコマンド FileSaveAs(T0.esv) に応答しませんでした。"},
         {"drops FileSaveAs", {Reply::Ok, Reply::Drop}, 2, 1,
          "QSCOPE との接続が切れたため、コマンド FileSaveAs(T0.esv) を送れませんでした。"},
+        {"drops in the middle of answering FileSaveAs", {Reply::Ok, Reply::HalfAndDrop}, 2, 1,
+         "QSCOPE との接続が切れたため、コマンド FileSaveAs(T0.esv) を送れませんでした。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

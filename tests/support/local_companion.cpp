@@ -118,6 +118,7 @@ bool LocalCompanion::answer(Peer& peer, Reply reply)
     case Reply::Megabytes: send_megabytes(peer.socket); return false;
     case Reply::Silent: break;
     case Reply::Drop: return false;
+    case Reply::HalfAndDrop: send_all(peer.socket, "O"); return false;
     }
     return true;
 }

@@ -22,6 +22,7 @@ public:
         Megabytes,  // an endless answer without a line feed
         Silent,     // never answers
         Drop,       // closes the connection without an answer
+        HalfAndDrop,  // closes the connection in the middle of its answer
     };
 
     explicit LocalCompanion(std::filesystem::path socket_path);
