@@ -17,7 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "app/commands.h"
 #include "app/window_lifecycle.h"
+#include "data/profile.h"
+#include "dialogs/comment.h"
+#include "driver/simulated_board.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
@@ -51,13 +55,14 @@ std::vector<std::string> lines_of(const std::string& bytes)
     return lines;
 }
 
-// A line that holds one of the program's own keys, which shutdown rewrites.
+// A line that holds one of the keys the program writes: its settings at
+// shutdown, the names of the annotation dialog.
 bool holds_a_key(const std::string& line)
 {
-    static const char* const keys[] = {"SampleNumber",   "nInputChannel0", "nInputChannel1",
-                                       "nInputChannel2", "nInputChannel3", "nOutputChannel0",
-                                       "TriggerEvent",   "TimeInterval",   "xDelta",
-                                       "yDelta",         "WithExtChannel"};
+    static const char* const keys[] = {
+        "SampleNumber", "nInputChannel0", "nInputChannel1", "nInputChannel2", "nInputChannel3",
+        "nOutputChannel0", "TriggerEvent", "TimeInterval", "xDelta", "yDelta", "WithExtChannel",
+        "CPU", "InName0", "OutName0"};
     for (const char* key : keys)
         if (line.rfind(std::string(key) + "=", 0) == 0) return true;
     return false;
@@ -135,19 +140,54 @@ TEST_P(BrokenSettingsFile, StartsClosesAndKeepsWhatWasThere)
     EXPECT_FLOAT_EQ(again.state.TimeInterval, 0.25f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, BrokenSettingsFile,
-    ::testing::Values(
-        BrokenFile{"AFolder", [](const fs::path& f) { fs::create_directories(f); }, 0},
-        BrokenFile{"BinaryGarbage",
-                   [](const fs::path& f) { copy_fixture("settings_binary_garbage.ini", f); }, 0},
-        BrokenFile{"TenMegabytes",
-                   [](const fs::path& f) { std::ofstream(f, std::ios::binary) << ten_megabytes(); },
-                   12},
-        BrokenFile{"InCodePage932",
-                   [](const fs::path& f) { copy_fixture("settings_in_code_page_932.ini", f); },
-                   12}),
-    [](const auto& test) { return std::string(test.param.name); });
+const BrokenFile kBrokenFiles[] = {
+    {"AFolder", [](const fs::path& f) { fs::create_directories(f); }, 0},
+    {"BinaryGarbage", [](const fs::path& f) { copy_fixture("settings_binary_garbage.ini", f); }, 0},
+    {"TenMegabytes",
+     [](const fs::path& f) { std::ofstream(f, std::ios::binary) << ten_megabytes(); }, 12},
+    {"InCodePage932",
+     [](const fs::path& f) { copy_fixture("settings_in_code_page_932.ini", f); }, 12},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, BrokenSettingsFile, ::testing::ValuesIn(kBrokenFiles),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The same files as the simulated board's own INI file, which the board
+// reads its setup and sweep from and the annotation dialog keeps the
+// computer and instrument names in.
+class BrokenDriverIni : public BrokenSettingsFile {};
+
+TEST_P(BrokenDriverIni, BoardAndAnnotationCarryOnAndKeepWhatWasThere)
+{
+    const BrokenFile& c = GetParam();
+    const fs::path file = dir.path() / "analog.ini";
+    c.make(file);
+    const bool folder = fs::is_directory(file);
+    const std::string before = folder ? "" : bytes_of(file);
+
+    SimulatedBoard board{clock, dir.path()};
+    MainWindow window{board, settings, clock, ui.ports()};
+    startup(window);
+    EXPECT_GT(board.GetAnalogueExtent(0), 0);
+    ui.on_comment_dialog = [&](CommentDlg& dialog) {
+        dialog.form.TextCPU = "Lab PC 3";
+        dialog.ok(window);
+    };
+    run_command(window, Control::IDM_SETUPCOMMENT);
+    shutdown(window);
+    EXPECT_LE(ui.messages.size(), 1u);
+
+    if (folder) {
+        EXPECT_TRUE(fs::is_directory(file));
+        EXPECT_TRUE(fs::is_empty(file));
+        return;
+    }
+    EXPECT_TRUE(keeps_every_other_line(lines_of(before), lines_of(bytes_of(file))));
+    EXPECT_EQ(get_private_profile_string("System", "CPU", "", 255, file), "Lab PC 3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, BrokenDriverIni, ::testing::ValuesIn(kBrokenFiles),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(UnwritableSettingsFolder, UnprivilegedUserLosesTheValuesQuietlyAndTheFileStays)
 {
