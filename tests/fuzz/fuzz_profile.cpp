@@ -4,7 +4,9 @@
 // buffer. Writing the key must either be refused for a name the file cannot
 // hold, leaving the file byte for byte, or succeed so that the key reads
 // back as written and every other line of the file is still there, in
-// order, with only the key's own line changed or new lines added.
+// order, with only the key's own line changed or new lines added. An
+// operator's text, made one line and quoted as the annotation dialog does,
+// must read back exactly as typed.
 
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "data/profile.h"
+#include "data/profile_text.h"
 
 namespace {
 
@@ -86,13 +89,17 @@ bool holdable_names(std::string_view section, std::string_view key)
     return k.empty() || (k.front() != ';' && k.front() != '[');
 }
 
-// What reading gives back for a written value: on one line, without the
-// blanks around it.
+// What reading gives back for a value written as it is: on one line,
+// without the blanks around it and without one pair of matching outer
+// quotes, as the platform's reader does.
 std::string as_read_back(std::string value)
 {
     for (char& c : value)
         if (c == '\r' || c == '\n') c = ' ';
-    return std::string(trim(value));
+    std::string_view t = trim(value);
+    if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
+        t = t.substr(1, t.size() - 2);
+    return std::string(t);
 }
 
 void check_foreign_lines_kept(const std::vector<std::string>& before,
@@ -152,5 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // Writing the same again changes nothing.
     check(kurvo::write_private_profile_string(section, key, value, file));
     check(read_all(file) == after);
+
+    // A text typed by the operator, made fit for one line and quoted where
+    // the reader would change it, reads back exactly.
+    const std::string typed = kurvo::single_line(value);
+    check(kurvo::write_private_profile_string(section, key, kurvo::profile_value_for(typed), file));
+    check(kurvo::get_private_profile_string(section, key, "\x01", typed.size() + 1, file) == typed);
     return 0;
 }
