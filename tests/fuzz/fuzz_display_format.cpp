@@ -82,8 +82,10 @@ std::string reference(double value, const KnownPattern& p)
         if (integer.size() < p.min_integer_digits)
             integer.insert(0, p.min_integer_digits - integer.size(), '0');
         const std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
-        const bool shows_zero = digits.find_first_not_of("0.") == std::string::npos;
-        number = (x < 0 && !shows_zero ? "-" : "") + integer +
+        // A negative value keeps its sign, also when it rounds to zero, as
+        // long as the pattern shows a digit at all.
+        const bool shows_digits = !integer.empty() || !fraction.empty();
+        number = (x < 0 && shows_digits ? "-" : "") + integer +
                  (fraction.empty() ? "" : "." + fraction);
     }
     return p.prefix + number + p.suffix;
