@@ -54,6 +54,7 @@ protected:
         for (int i = 0; window.state.sweep_running != 0 && i < 60 * 20; ++i) {
             clock.advance(50ms);
             acquisition_tick(window);
+            ui.run_posted();
         }
     }
 

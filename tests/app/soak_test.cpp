@@ -137,11 +137,13 @@ protected:
             acquisition_tick(window);
             allocations = counter.count();
         }
-        // A tick that ends the run shows the switch-off message and
-        // re-enables the menus: that one may allocate.
+        // What the tick queued runs once it has returned: the end of a
+        // sweep, with the switch-off message and the menus enabled again.
+        quiet.run_posted();
         const bool ended_run = was_running && window.state.sweep_running == 0;
         if (ended_run) {
             ++run_ending_ticks;
+            run_ending_allocations += allocations;
         } else {
             allocating_ticks += allocations != 0;
             ++counted_ticks;
@@ -205,6 +207,7 @@ protected:
     int64_t counted_ticks = 0;
     int64_t allocating_ticks = 0;
     int64_t run_ending_ticks = 0;
+    std::size_t run_ending_allocations = 0;  // queuing the end of the sweep
     std::vector<std::size_t> hourly_live_bytes;
     std::vector<std::array<int16_t, 4>> recorded;  // the last run's samples
     std::vector<int> boundaries;                    // and its cycle starts
@@ -301,7 +304,7 @@ TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
     const std::vector<std::string> lines = lines_of(last_saved);
     ASSERT_EQ(lines.size(), expected.size() + 15);  // 13 comment lines and both resolutions
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
-    EXPECT_GE(boundaries.size(), 1u);
+    EXPECT_EQ(boundaries.size(), 2u);  // each run counts its cycles afresh
     const auto date = [](const DateTime& t) {
         char text[32];
         std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", t.month, t.day,
@@ -330,11 +333,13 @@ TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
     RecordProperty("runs", runs);
     RecordProperty("peak_rss_kib", std::to_string(usage.ru_maxrss));
     std::printf("soak: %lld ticks, %d runs, %d saves, %d clears, %d full stores, "
-                "%lld ticks counted with %lld allocating, %lld run-ending ticks, "
+                "%lld ticks counted with %lld allocating, %lld run-ending ticks with %zu "
+                "allocations, "
                 "live heap %zu -> %zu bytes, peak RSS %ld KiB\n",
                 static_cast<long long>(ticks), runs, saves, clears, full_stores,
                 static_cast<long long>(counted_ticks), static_cast<long long>(allocating_ticks),
-                static_cast<long long>(run_ending_ticks), hourly_live_bytes[0], highest,
+                static_cast<long long>(run_ending_ticks), run_ending_allocations,
+                hourly_live_bytes[0], highest,
                 usage.ru_maxrss);
 }
 
