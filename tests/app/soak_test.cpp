@@ -1,4 +1,4 @@
-// A long soak on the simulated board and clock: hours of 50 ms ticks with
+// A long soak on the simulated board and clock: 24 hours of 50 ms ticks with
 // recording on, runs of every kind starting and stopping, the store filling
 // up and being cleared, files saved now and then. Every tick is checked:
 // the store and the cycle table stay in their arrays, and no tick that does
@@ -25,14 +25,15 @@
 #include "app/acquisition.h"
 #include "app/commands.h"
 #include "app/derived_settings.h"
+#include "app/headless_window.h"
 #include "app/main_window.h"
 #include "app/window_lifecycle.h"
-#include "bench/quiet_window.h"
+#include "data/cp932.h"
 #include "data/document.h"
 #include "data/number_text.h"
 #include "data/settings.h"
+#include "driver/cell_choices.h"
 #include "driver/simulated_board.h"
-#include "data/cp932.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
@@ -58,6 +59,17 @@ std::size_t live_heap_bytes()
 }
 
 constexpr int kSoakHours = 24;
+
+// The cell behind the board's output: the dummy cell (resistor and
+// capacitor), cheap enough for a day under the sanitizers in the test
+// command; KURVO_SOAK_CELL names another (tools/soak: the factory cell).
+CellChoice soak_cell()
+{
+    const char* key = std::getenv("KURVO_SOAK_CELL");
+    const std::vector<CellChoice> choices = cell_choices();
+    const CellChoice* chosen = find_cell_choice(choices, key != nullptr ? key : "RC");
+    return chosen != nullptr ? *chosen : *find_cell_choice(choices, "RC");
+}
 
 // The file decoded and cut at CR LF.
 std::vector<std::string> lines_of(const std::string& path)
@@ -114,6 +126,7 @@ protected:
     Soak()
     {
         std::setlocale(LC_TIME, "C");
+        board.use_cell(soak_cell());
         startup(window);
         // The soak's own records are made room for first, so that they do
         // not show in the heap it watches.
@@ -139,7 +152,7 @@ protected:
         }
         // What the tick queued runs once it has returned: the end of a
         // sweep, with the switch-off message and the menus enabled again.
-        quiet.run_posted();
+        quiet.process_events();
         const bool ended_run = was_running && window.state.sweep_running == 0;
         if (ended_run) {
             ++run_ending_ticks;
@@ -195,7 +208,7 @@ protected:
     testing::ManualClock clock;
     SimulatedBoard board{clock, dir.path()};
     Settings settings{"kurvo", dir.path()};
-    bench::QuietWindow quiet;
+    HeadlessWindow quiet;  // every port but the operator's
     Operator person;
     WindowPorts ports{quiet, person, person, quiet, quiet, quiet, quiet, quiet, quiet, quiet};
     MainWindow window{board, settings, clock, ports};

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_window.h"
 #include "app/main_window.h"
 #include "app/run_journal.h"
-#include "bench/quiet_window.h"
 #include "data/journal_file.h"
 #include "data/sample_store.h"
 #include "data/settings.h"
@@ -146,7 +146,7 @@ void recover(const std::string& bytes)
     kurvo::testing::ManualClock clock;
     kurvo::SimulatedBoard board{clock, folder()};
     kurvo::Settings settings{"kurvo", folder()};
-    kurvo::bench::QuietWindow quiet;
+    kurvo::HeadlessWindow quiet;
     SaysYes yes;
     kurvo::WindowPorts ports{quiet, yes, quiet, quiet, quiet, quiet, quiet, quiet, quiet, quiet};
     kurvo::MainWindow window{board, settings, clock, ports};
