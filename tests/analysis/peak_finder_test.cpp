@@ -55,10 +55,12 @@ TEST_P(ReversibleCouple, PeaksWhereTheTheoryPutsThem)
     c.charging = r.charging * peak;
     std::vector<CurvePoint> points = simulate(c);
     if (r.e_step > 0) points = quantised(points, r.e_step, r.i_step * peak);
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(0.0, r.noise * peak);
-    if (r.noise > 0)
+    // A normal distribution needs a positive deviation: made only for noise.
+    if (r.noise > 0) {
+        std::mt19937 random(7);
+        std::normal_distribution<double> noise(0.0, r.noise * peak);
         for (CurvePoint& p : points) p.i += noise(random);
+    }
 
     const CycleAnalysis a = analyse_cycle(points, true);
 
