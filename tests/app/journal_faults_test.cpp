@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/acquisition.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/window_lifecycle.h"
@@ -25,13 +23,13 @@
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/timer_ticks.h"
 #include "tests/support/unprivileged.h"
 
 namespace kurvo {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class JournalFaults : public ::testing::Test {
 protected:
@@ -49,14 +47,7 @@ protected:
         run_command(window, Control::ContinueButton);
     }
 
-    void run_to_end()
-    {
-        for (int i = 0; window.state.sweep_running != 0 && i < 60 * 20; ++i) {
-            clock.advance(50ms);
-            acquisition_tick(window);
-            ui.run_posted();
-        }
-    }
+    void run_to_end() { testing::tick_until_sweep_ends(window, clock, ui, 60 * 20); }
 
     // The run ended by itself, with its own two messages only, and saves.
     std::string outcome()

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "driver/simulated_board.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
@@ -33,12 +33,6 @@ namespace kurvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytes_of(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> lines_of(const std::string& bytes)
 {
@@ -118,7 +112,7 @@ TEST_P(BrokenSettingsFile, StartsClosesAndKeepsWhatWasThere)
     const fs::path file = settings.file_path();
     c.make(file);
     const bool folder = fs::is_directory(file);
-    const std::string before = folder ? "" : bytes_of(file);
+    const std::string before = folder ? "" : testing::file_bytes(file);
 
     MainWindow window{driver, settings, clock, ui.ports()};
     startup(window);
@@ -133,7 +127,7 @@ TEST_P(BrokenSettingsFile, StartsClosesAndKeepsWhatWasThere)
         EXPECT_TRUE(fs::is_empty(file));
         return;
     }
-    EXPECT_TRUE(keeps_every_other_line(lines_of(before), lines_of(bytes_of(file))));
+    EXPECT_TRUE(keeps_every_other_line(lines_of(before), lines_of(testing::file_bytes(file))));
     MainWindow again{driver, settings, clock, ui.ports()};
     startup(again);
     EXPECT_EQ(again.state.SampleNumber, 21);
@@ -163,7 +157,7 @@ TEST_P(BrokenDriverIni, BoardAndAnnotationCarryOnAndKeepWhatWasThere)
     const fs::path file = dir.path() / "analog.ini";
     c.make(file);
     const bool folder = fs::is_directory(file);
-    const std::string before = folder ? "" : bytes_of(file);
+    const std::string before = folder ? "" : testing::file_bytes(file);
 
     SimulatedBoard board{clock, dir.path()};
     MainWindow window{board, settings, clock, ui.ports()};
@@ -182,7 +176,7 @@ TEST_P(BrokenDriverIni, BoardAndAnnotationCarryOnAndKeepWhatWasThere)
         EXPECT_TRUE(fs::is_empty(file));
         return;
     }
-    EXPECT_TRUE(keeps_every_other_line(lines_of(before), lines_of(bytes_of(file))));
+    EXPECT_TRUE(keeps_every_other_line(lines_of(before), lines_of(testing::file_bytes(file))));
     EXPECT_EQ(get_private_profile_string("System", "CPU", "", 255, file), "Lab PC 3");
 }
 
@@ -199,7 +193,7 @@ TEST(UnwritableSettingsFolder, UnprivilegedUserLosesTheValuesQuietlyAndTheFileSt
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
                                 fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
-    const std::string before = bytes_of(folder / "kurvo.INI");
+    const std::string before = testing::file_bytes(folder / "kurvo.INI");
 
     const std::string outcome = testing::run_unprivileged([&] {
         Settings settings{"kurvo", folder};
@@ -216,7 +210,7 @@ TEST(UnwritableSettingsFolder, UnprivilegedUserLosesTheValuesQuietlyAndTheFileSt
     });
 
     EXPECT_EQ(outcome, "4 0 1");  // read, no message, the driver closed
-    EXPECT_EQ(bytes_of(folder / "kurvo.INI"), before);
+    EXPECT_EQ(testing::file_bytes(folder / "kurvo.INI"), before);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());

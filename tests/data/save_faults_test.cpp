@@ -25,6 +25,7 @@
 #include "data/sample_store.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
@@ -57,12 +58,6 @@ public:
 private:
     FileDialogs& dialogs_;
 };
-
-std::string bytes_of(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Every entry below a folder, as relative paths, sorted.
 std::vector<std::string> tree_of(const fs::path& folder)
@@ -154,7 +149,7 @@ TEST_P(PlaceChanges, AreReportedOnceAndLoseNothing)
 
     expect_one_failure(target, c.reason);
     EXPECT_EQ(tree_of(dir.path()), c.left);
-    EXPECT_EQ(bytes_of(dir.path() / "other.esv"), "an earlier run\r\n");
+    EXPECT_EQ(testing::file_bytes(dir.path() / "other.esv"), "an earlier run\r\n");
 }
 
 fs::path in_run_folder(const fs::path& folder)
@@ -207,7 +202,7 @@ TEST_F(SaveFaults, TargetThatVanishedAfterTheDialogIsWrittenAnew)
 
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(window.document.document_modified, kFalse);
-    EXPECT_EQ(bytes_of(target).substr(0, 4), ";CV\x8b");  // the title line in code page 932
+    EXPECT_EQ(testing::file_bytes(target).substr(0, 4), ";CV\x8b");  // the title line in code page 932
     EXPECT_EQ(tree_of(dir.path()), std::vector<std::string>{"CV7.esv"});
 }
 
@@ -252,7 +247,7 @@ TEST_F(SaveFaults, FullMediumKeepsTheExistingFileByteForByte)
     save_as(target);
 
     expect_one_failure(target, "ディスクの空き容量が足りません。");
-    EXPECT_EQ(bytes_of(target), earlier);
+    EXPECT_EQ(testing::file_bytes(target), earlier);
     EXPECT_EQ(tree_of(dir.path() / "small"), (std::vector<std::string>{"CV7.esv", "filler"}));
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "data/profile.h"
 #include "dialogs/comment.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace kurvo {
 namespace {
@@ -26,12 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const fs::path kSharedIni = fs::path(KURVO_FIXTURES) / "driver_ini_shared_with_other_sections.ini";
-
-std::string file_bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> lines_of(const std::string& bytes, const std::string& end)
 {
@@ -67,7 +61,7 @@ protected:
 TEST_P(AnnotationInjection, StaysInsideItsOwnValueAndLine)
 {
     const std::string& text = GetParam();
-    const std::vector<std::string> before = lines_of(file_bytes(ini), "\n");
+    const std::vector<std::string> before = lines_of(testing::file_bytes(ini), "\n");
 
     CommentDlg dialog;
     dialog.open(window);
@@ -75,7 +69,7 @@ TEST_P(AnnotationInjection, StaysInsideItsOwnValueAndLine)
     dialog.ok(window);
 
     // The INI file: the same number of lines, only the three values changed.
-    const std::vector<std::string> after = lines_of(file_bytes(ini), "\n");
+    const std::vector<std::string> after = lines_of(testing::file_bytes(ini), "\n");
     ASSERT_EQ(after.size(), before.size());
     const std::size_t ours[] = {5, 6, 8};  // CPU, InName0, OutName0 of [system]
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -93,7 +87,7 @@ TEST_P(AnnotationInjection, StaysInsideItsOwnValueAndLine)
     fill_store(1);
     const fs::path data = dir.path() / "CV1.esv";
     ASSERT_TRUE(write_data_file(window, data.string()));
-    const std::vector<std::string> lines = lines_of(from_cp932(file_bytes(data)), "\r\n");
+    const std::vector<std::string> lines = lines_of(from_cp932(testing::file_bytes(data)), "\r\n");
     ASSERT_EQ(lines.size(), 1u + 1 + 4 + 15);
     EXPECT_EQ(lines[6].rfind(";測定者 = ", 0), 0u);
     EXPECT_EQ(lines[7].rfind(";試料 = ", 0), 0u);
