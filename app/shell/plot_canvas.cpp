@@ -11,8 +11,6 @@
 namespace kurvo::shell {
 namespace {
 
-const QColor kPaper(255, 255, 255);
-
 QColor to_qcolor(Rgb c) { return QColor(c.red, c.green, c.blue); }
 
 }  // namespace
@@ -25,8 +23,15 @@ PlotCanvas::PlotCanvas(QWidget* parent) : QWidget(parent), pen_(Qt::red)
 
 void PlotCanvas::clear()
 {
-    buffer_.fill(kPaper);
-    update();
+    picture_.clear(size());
+    // The panels and bars over the plot hide it and do not change with it;
+    // painting them again would cost more than the plot itself.
+    QRegion dirty(rect());
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && (child->autoFillBackground() ||
+                                   child->testAttribute(Qt::WA_OpaquePaintEvent)))
+            dirty -= child->geometry();
+    update(dirty);
 }
 
 void PlotCanvas::set_pen(Rgb colour, int width) { pen_ = QPen(to_qcolor(colour), width); }
@@ -34,13 +39,11 @@ void PlotCanvas::set_pen(Rgb colour, int width) { pen_ = QPen(to_qcolor(colour),
 void PlotCanvas::line(double x1, double y1, double x2, double y2)
 {
     const double margin = pen_.widthF() + 1;
-    const auto visible = clip_line({x1, y1, x2, y2}, -margin, -margin, buffer_.width() + margin,
-                                   buffer_.height() + margin);
+    const auto visible =
+        clip_line({x1, y1, x2, y2}, -margin, -margin, width() + margin, height() + margin);
     if (!visible) return;
-    QPainter p(&buffer_);
-    p.setPen(pen_);
     const QLineF segment(visible->x1, visible->y1, visible->x2, visible->y2);
-    p.drawLine(segment);
+    picture_.add_line(segment, pen_);
     update(QRectF(segment.p1(), segment.p2()).normalized().toAlignedRect().adjusted(
         -pen_.width() - 1, -pen_.width() - 1, pen_.width() + 1, pen_.width() + 1));
 }
@@ -48,23 +51,21 @@ void PlotCanvas::line(double x1, double y1, double x2, double y2)
 void PlotCanvas::fill_rect(double x1, double y1, double x2, double y2, Rgb colour)
 {
     const QRectF area = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
-    const QRectF inside = area.intersected(QRectF(buffer_.rect()));
+    const QRectF inside = area.intersected(QRectF(rect()));
     if (inside.isEmpty()) return;
-    QPainter p(&buffer_);
-    p.fillRect(inside, to_qcolor(colour));
+    picture_.add_rect(inside, to_qcolor(colour));
     update(inside.toAlignedRect());
 }
 
 void PlotCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.drawImage(event->rect(), buffer_, event->rect());
+    picture_.paint(p, event->region());
 }
 
 void PlotCanvas::resizeEvent(QResizeEvent*)
 {
-    buffer_ = QImage(size(), QImage::Format_RGB32);
-    buffer_.fill(kPaper);
+    picture_.clear(size());
     if (on_resized) on_resized();
 }
 

@@ -2,15 +2,15 @@
 
 #include <functional>
 
-#include <QImage>
 #include <QPen>
 #include <QWidget>
 
+#include "app/shell/plot_picture.h"
 #include "app/window_ports.h"
 
 namespace kurvo::shell {
 
-// The main window's client area. Draws onto a back buffer, so that an
+// The main window's client area. Keeps what was drawn on it, so that an
 // expose shows the trace drawn so far instead of losing it, and accepts
 // markers dropped on the plot.
 class PlotCanvas final : public QWidget, public DrawingSurface {
@@ -23,8 +23,6 @@ public:
     void line(double x1, double y1, double x2, double y2) override;
     void fill_rect(double x1, double y1, double x2, double y2, Rgb colour) override;
 
-    const QImage& buffer() const { return buffer_; }
-
     std::function<void()> on_resized;
     std::function<void(Control marker, double x)> on_marker_dropped;
 
@@ -36,7 +34,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QImage buffer_;
+    PlotPicture picture_;
     QPen pen_;
 };
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
@@ -54,7 +55,9 @@ protected:
     }
     int red_pixels() const
     {
-        const QImage& plot = window.canvas()->buffer();
+        // The plot alone, without the panels and markers over it.
+        QImage plot(window.canvas()->size(), QImage::Format_RGB32);
+        window.canvas()->render(&plot, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         int red = 0;
         for (int y = 0; y < plot.height(); ++y)
             for (int x = 0; x < plot.width(); ++x) red += plot.pixel(x, y) == qRgb(255, 0, 0);

@@ -1,0 +1,140 @@
+#include "app/shell/plot_picture.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+namespace kurvo::shell {
+namespace {
+
+const QColor kPaper(255, 255, 255);
+constexpr int kTile = 32;
+// An item on more tiles than this is kept as an item, not as pixels.
+constexpr int kMostTiles = 8;
+
+}  // namespace
+
+void PlotPicture::clear(QSize size)
+{
+    end_painting();
+    size_ = size;
+    columns_ = std::max(1, (size.width() + kTile - 1) / kTile);
+    rows_ = std::max(1, (size.height() + kTile - 1) / kTile);
+    tiles_.assign(static_cast<std::size_t>(columns_ * rows_), QImage());
+    long_items_.clear();
+}
+
+void PlotPicture::add_line(QLineF line, const QPen& pen)
+{
+    // Half the pen on either side and a square cap beyond each end, with
+    // room to spare for the rounding to pixels.
+    const int reach = std::max(pen.width(), 0) + 1;
+    const QRect bounds = QRectF(line.p1(), line.p2()).normalized().toAlignedRect().adjusted(
+        -reach, -reach, reach, reach);
+    add({line, bounds, pen, false});
+}
+
+void PlotPicture::add_rect(QRectF rect, QColor colour)
+{
+    add({QLineF(rect.topLeft(), rect.bottomRight()), rect.toAlignedRect(), QPen(colour), true});
+}
+
+void PlotPicture::add(const Item& item)
+{
+    const QRect tiles = tiles_of(item.bounds);
+    if (tiles.isEmpty()) return;
+    const bool long_item = tiles.width() * tiles.height() > kMostTiles;
+    for (int row = tiles.top(); row <= tiles.bottom(); ++row)
+        for (int column = tiles.left(); column <= tiles.right(); ++column) {
+            // A long item goes only into the tiles that hold pixels already.
+            const QImage& image = long_item ? tile(column, row) : cached_tile(column, row);
+            if (!image.isNull()) draw(painter_on(column, row), item);
+        }
+    if (long_item) long_items_.push_back(item);
+}
+
+QRect PlotPicture::tiles_of(const QRect& area) const
+{
+    const QRect inside = area.intersected(QRect(QPoint(0, 0), size_));
+    if (inside.isEmpty()) return {};
+    return QRect(QPoint(inside.left() / kTile, inside.top() / kTile),
+                 QPoint(inside.right() / kTile, inside.bottom() / kTile));
+}
+
+QRect PlotPicture::tile_rect(int column, int row) const
+{
+    return QRect(column * kTile, row * kTile, kTile, kTile);
+}
+
+QImage& PlotPicture::tile(int column, int row)
+{
+    return tiles_[static_cast<std::size_t>(row * columns_ + column)];
+}
+
+QImage& PlotPicture::cached_tile(int column, int row)
+{
+    QImage& image = tile(column, row);
+    if (!image.isNull()) return image;
+    image = QImage(kTile, kTile, QImage::Format_RGB32);
+    image.fill(kPaper);
+    const QRect area = tile_rect(column, row);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    for (const Item& item : long_items_)
+        if (item.bounds.intersects(area)) draw(painter, item);
+    return image;
+}
+
+QPainter& PlotPicture::painter_on(int column, int row)
+{
+    const int index = row * columns_ + column;
+    if (index != painted_tile_) {
+        end_painting();
+        painter_.begin(&tile(column, row));
+        painter_.translate(-tile_rect(column, row).topLeft());
+        painted_tile_ = index;
+    }
+    return painter_;
+}
+
+void PlotPicture::end_painting()
+{
+    if (painter_.isActive()) painter_.end();
+    painted_tile_ = -1;
+}
+
+void PlotPicture::paint(QPainter& painter, const QRegion& region)
+{
+    end_painting();
+    QRegion rest = region;
+    const QRect tiles = tiles_of(region.boundingRect());
+    for (int row = tiles.top(); row <= tiles.bottom() && !tiles.isEmpty(); ++row)
+        for (int column = tiles.left(); column <= tiles.right(); ++column) {
+            const QImage& image = tiles_[static_cast<std::size_t>(row * columns_ + column)];
+            const QRect area = tile_rect(column, row);
+            if (image.isNull() || !region.intersects(area)) continue;
+            painter.drawImage(area.topLeft(), image);
+            rest -= area;
+        }
+    if (rest.isEmpty()) return;
+    // Where no tile holds pixels, only long items were drawn.
+    painter.save();
+    painter.setClipRegion(rest, Qt::IntersectClip);
+    for (const QRect& rect : rest) painter.fillRect(rect, kPaper);
+    const QRect area = rest.boundingRect();
+    for (const Item& item : long_items_)
+        if (item.bounds.intersects(area)) draw(painter, item);
+    painter.restore();
+}
+
+void PlotPicture::draw(QPainter& painter, const Item& item)
+{
+    if (item.filled) {
+        painter.fillRect(QRectF(item.geometry.p1(), item.geometry.p2()), item.pen.color());
+        return;
+    }
+    painter.setPen(item.pen);
+    painter.drawLine(item.geometry);
+}
+
+}  // namespace kurvo::shell

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QPainter>
+#include <QPen>
+#include <QRect>
+#include <QRectF>
+#include <QRegion>
+
+namespace kurvo::shell {
+
+// What has been drawn on the plot since it was last cleared, so that any
+// part of it can be painted again. The pixels are kept only in the tiles
+// the trace has reached: the frame (grid, axes, the LOW-HIGH bar) is a few
+// long lines and rectangles that are cheaper to draw again than to keep,
+// so an empty plot holds no pixels and a voltammogram a few dozen tiles
+// instead of a whole picture of the chart.
+class PlotPicture {
+public:
+    // Empty, on paper, for a plot of this size.
+    void clear(QSize size);
+
+    void add_line(QLineF line, const QPen& pen);
+    void add_rect(QRectF rect, QColor colour);
+
+    // The part of the plot in the region, as drawn.
+    void paint(QPainter& painter, const QRegion& region);
+
+private:
+    // A line, or a filled rectangle between its two corners.
+    struct Item {
+        QLineF geometry;
+        QRect bounds;  // the pixels it may touch
+        QPen pen;
+        bool filled = false;
+    };
+
+    void add(const Item& item);
+    // The tiles a rectangle of the plot lies on, clamped to the plot.
+    QRect tiles_of(const QRect& area) const;
+    QRect tile_rect(int column, int row) const;
+    QImage& tile(int column, int row);
+    // The tile's pixels, made on first use from what was drawn before.
+    QImage& cached_tile(int column, int row);
+    // A painter on the tile, kept open while items go on the same tile:
+    // the trace comes in short lines, mostly many in a row on one tile.
+    QPainter& painter_on(int column, int row);
+    void end_painting();
+    static void draw(QPainter& painter, const Item& item);
+
+    QSize size_;
+    int columns_ = 0;
+    int rows_ = 0;
+    // Null where nothing but long items has been drawn.
+    std::vector<QImage> tiles_;
+    // Items across many tiles, kept to draw them again where needed.
+    std::vector<Item> long_items_;
+    QPainter painter_;
+    int painted_tile_ = -1;
+};
+
+}  // namespace kurvo::shell
