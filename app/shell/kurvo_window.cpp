@@ -193,10 +193,13 @@ void KurvoWindow::build_plot_controls()
     vscroll_ = new QScrollBar(Qt::Vertical, canvas_);
     widgets_[Control::HScrollBar] = hscroll_;
     widgets_[Control::VScrollBar] = vscroll_;
-    for (QScrollBar* bar : {hscroll_, vscroll_})
+    for (QScrollBar* bar : {hscroll_, vscroll_}) {
+        // Opaque whatever the style, so that repainting the plot leaves them be.
+        bar->setAutoFillBackground(true);
         connect(bar, &QScrollBar::valueChanged, this, [this] {
             if (started_) relayout_view(*logic_);
         });
+    }
 
     auto* pad = new QWidget(canvas_);
     set_panel_colours(pad, kPanelGrey);
