@@ -17,6 +17,7 @@
 
 #include "app/acquisition.h"
 #include "app/main_window.h"
+#include "app/plot_view.h"
 #include "app/shell/kurvo_window.h"
 #include "data/data_file_writer.h"
 #include "data/settings.h"
@@ -78,9 +79,11 @@ void BM_WindowTickRecording(benchmark::State& state)
         w.tick();
         if (s.sample_count >= s.sample_capacity - 1) {
             state.PauseTiming();
+            // As 新規作成 leaves it: an empty store and a repainted window.
             s.sample_count = 0;
             s.cycle_count = 0;
-            s.plotted_index = 0;
+            repaint_view(w.window.logic());
+            QApplication::processEvents();
             state.ResumeTiming();
         }
     }
@@ -98,7 +101,12 @@ void BM_WindowTickRedrawing31Segments(benchmark::State& state)
     }
     s.sample_count = s.sample_capacity;
     for (auto _ : state) {
-        if (s.plotted_index >= s.sample_count - 32) s.plotted_index = 0;
+        if (s.plotted_index >= s.sample_count - 32) {
+            state.PauseTiming();
+            repaint_view(w.window.logic());
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
         w.tick();
     }
 }
