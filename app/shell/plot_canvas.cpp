@@ -43,9 +43,8 @@ void PlotCanvas::line(double x1, double y1, double x2, double y2)
         clip_line({x1, y1, x2, y2}, -margin, -margin, width() + margin, height() + margin);
     if (!visible) return;
     const QLineF segment(visible->x1, visible->y1, visible->x2, visible->y2);
-    picture_.add_line(segment, pen_);
-    update(QRectF(segment.p1(), segment.p2()).normalized().toAlignedRect().adjusted(
-        -pen_.width() - 1, -pen_.width() - 1, pen_.width() + 1, pen_.width() + 1));
+    if (const QRect changed = picture_.add_line(segment, pen_); !changed.isEmpty())
+        update(changed);
 }
 
 void PlotCanvas::fill_rect(double x1, double y1, double x2, double y2, Rgb colour)
@@ -53,8 +52,8 @@ void PlotCanvas::fill_rect(double x1, double y1, double x2, double y2, Rgb colou
     const QRectF area = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
     const QRectF inside = area.intersected(QRectF(rect()));
     if (inside.isEmpty()) return;
-    picture_.add_rect(inside, to_qcolor(colour));
-    update(inside.toAlignedRect());
+    if (const QRect changed = picture_.add_rect(inside, to_qcolor(colour)); !changed.isEmpty())
+        update(changed);
 }
 
 void PlotCanvas::paintEvent(QPaintEvent* event)

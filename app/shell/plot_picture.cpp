@@ -21,36 +21,47 @@ void PlotPicture::clear(QSize size)
     columns_ = std::max(1, (size.width() + kTile - 1) / kTile);
     rows_ = std::max(1, (size.height() + kTile - 1) / kTile);
     tiles_.assign(static_cast<std::size_t>(columns_ * rows_), QImage());
+    changed_.assign(tiles_.size(), false);
     long_items_.clear();
 }
 
-void PlotPicture::add_line(QLineF line, const QPen& pen)
+QRect PlotPicture::add_line(QLineF line, const QPen& pen)
 {
     // Half the pen on either side and a square cap beyond each end, with
     // room to spare for the rounding to pixels.
     const int reach = std::max(pen.width(), 0) + 1;
     const QRect bounds = QRectF(line.p1(), line.p2()).normalized().toAlignedRect().adjusted(
         -reach, -reach, reach, reach);
-    add({line, bounds, pen, false});
+    return add({line, bounds, pen, false});
 }
 
-void PlotPicture::add_rect(QRectF rect, QColor colour)
+QRect PlotPicture::add_rect(QRectF rect, QColor colour)
 {
-    add({QLineF(rect.topLeft(), rect.bottomRight()), rect.toAlignedRect(), QPen(colour), true});
+    return add({QLineF(rect.topLeft(), rect.bottomRight()), rect.toAlignedRect(), QPen(colour), true});
 }
 
-void PlotPicture::add(const Item& item)
+QRect PlotPicture::add(const Item& item)
 {
     const QRect tiles = tiles_of(item.bounds);
-    if (tiles.isEmpty()) return;
-    const bool long_item = tiles.width() * tiles.height() > kMostTiles;
+    if (tiles.isEmpty()) return {};
+    if (tiles.width() * tiles.height() > kMostTiles) {
+        // Only into the tiles that hold pixels already.
+        for (int row = tiles.top(); row <= tiles.bottom(); ++row)
+            for (int column = tiles.left(); column <= tiles.right(); ++column)
+                if (!tile(column, row).isNull()) draw(painter_on(column, row), item);
+        long_items_.push_back(item);
+        return item.bounds;
+    }
+    QRect to_paint;
     for (int row = tiles.top(); row <= tiles.bottom(); ++row)
         for (int column = tiles.left(); column <= tiles.right(); ++column) {
-            // A long item goes only into the tiles that hold pixels already.
-            const QImage& image = long_item ? tile(column, row) : cached_tile(column, row);
-            if (!image.isNull()) draw(painter_on(column, row), item);
+            cached_tile(column, row);
+            draw(painter_on(column, row), item);
+            const auto index = static_cast<std::size_t>(row * columns_ + column);
+            if (!changed_[index]) to_paint |= tile_rect(column, row);
+            changed_[index] = true;
         }
-    if (long_item) long_items_.push_back(item);
+    return to_paint;
 }
 
 QRect PlotPicture::tiles_of(const QRect& area) const
@@ -106,6 +117,7 @@ void PlotPicture::end_painting()
 void PlotPicture::paint(QPainter& painter, const QRegion& region)
 {
     end_painting();
+    std::fill(changed_.begin(), changed_.end(), false);
     QRegion rest = region;
     const QRect tiles = tiles_of(region.boundingRect());
     for (int row = tiles.top(); row <= tiles.bottom() && !tiles.isEmpty(); ++row)

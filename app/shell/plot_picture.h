@@ -24,10 +24,13 @@ public:
     // Empty, on paper, for a plot of this size.
     void clear(QSize size);
 
-    void add_line(QLineF line, const QPen& pen);
-    void add_rect(QRectF rect, QColor colour);
+    // Each returns the part of the plot to paint again for it, empty when
+    // an earlier item's part that has not been painted yet covers it.
+    [[nodiscard]] QRect add_line(QLineF line, const QPen& pen);
+    [[nodiscard]] QRect add_rect(QRectF rect, QColor colour);
 
-    // The part of the plot in the region, as drawn.
+    // The part of the plot in the region, as drawn. A paint shows every
+    // part returned before it.
     void paint(QPainter& painter, const QRegion& region);
 
 private:
@@ -39,7 +42,7 @@ private:
         bool filled = false;
     };
 
-    void add(const Item& item);
+    QRect add(const Item& item);
     // The tiles a rectangle of the plot lies on, clamped to the plot.
     QRect tiles_of(const QRect& area) const;
     QRect tile_rect(int column, int row) const;
@@ -57,6 +60,8 @@ private:
     int rows_ = 0;
     // Null where nothing but long items has been drawn.
     std::vector<QImage> tiles_;
+    // Tiles changed since the last paint; a paint is on its way for them.
+    std::vector<bool> changed_;
     // Items across many tiles, kept to draw them again where needed.
     std::vector<Item> long_items_;
     QPainter painter_;

@@ -46,13 +46,16 @@ struct Drawing {
         steps.push_back({{31, 31, 33, 33}, kCorner, 0});
     }
 
-    void into(PlotPicture& picture) const
+    // What the picture asked to paint again, as it was told the steps.
+    QRegion into(PlotPicture& picture) const
     {
         picture.clear(kPlot);
-        for (const Step& s : steps) {
-            if (s.width == 0) picture.add_rect(QRectF(s.geometry.p1(), s.geometry.p2()), s.colour);
-            else picture.add_line(s.geometry, QPen(s.colour, s.width));
-        }
+        QRegion changed;
+        for (const Step& s : steps)
+            changed += s.width == 0
+                           ? picture.add_rect(QRectF(s.geometry.p1(), s.geometry.p2()), s.colour)
+                           : picture.add_line(s.geometry, QPen(s.colour, s.width));
+        return changed;
     }
     // The same drawing straight onto one picture of the whole plot.
     QImage reference() const
@@ -135,13 +138,40 @@ TEST(PlotPicture, AnyRegionPaintsAsTheWholeDrawingOnOnePictureWould)
     }
 }
 
+TEST(PlotPicture, AsksToPaintAgainWhatChangedOnceUntilItIsPainted)
+{
+    const Drawing drawing;
+    PlotPicture picture;
+    const QRegion changed = drawing.into(picture);
+    // Everything the drawing touched, by its items' pixels.
+    const QImage expected = drawing.reference();
+    for (int y = 0; y < kPlot.height(); ++y) {
+        for (int x = 0; x < kPlot.width(); ++x) {
+            if (expected.pixel(x, y) != QColor(Qt::white).rgb()) {
+                ASSERT_TRUE(changed.contains(QPoint(x, y))) << x << "," << y;
+            }
+        }
+    }
+
+    const QPen trace(kTrace, 1);
+    // On the trace's tiles, whose paint is still to come.
+    EXPECT_TRUE(picture.add_line(QLineF(21, 150, 23, 149), trace).isEmpty());
+    QImage page(kPlot, QImage::Format_RGB32);
+    QPainter painter(&page);
+    picture.paint(painter, changed);
+    painter.end();
+    EXPECT_TRUE(picture.add_line(QLineF(21, 150, 23, 149), trace).contains(QPoint(22, 150)));
+    // A long line is always painted again along its length.
+    EXPECT_TRUE(picture.add_line(QLineF(0, 5, 300, 5), trace).contains(QRect(0, 5, 300, 1)));
+}
+
 TEST(PlotPicture, ClearingLeavesPaperOfTheNewSize)
 {
     const Drawing drawing;
     PlotPicture picture;
     drawing.into(picture);
     picture.clear(QSize(64, 40));
-    picture.add_line(QLineF(0, 0, 500, 500), QPen(kTrace, 1));  // reaches beyond the plot
+    static_cast<void>(picture.add_line(QLineF(0, 0, 500, 500), QPen(kTrace, 1)));
 
     QImage image(QSize(64, 40), QImage::Format_RGB32);
     image.fill(Qt::green);
