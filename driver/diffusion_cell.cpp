@@ -23,6 +23,12 @@ double at_least(double value, double floor)
     return std::isfinite(value) ? std::max(value, floor) : floor;
 }
 
+// exp(log_value - shift), where the shift is often log_value itself.
+double scaled_exp(double log_value, double shift)
+{
+    return log_value == shift ? 1.0 : std::exp(log_value - shift);
+}
+
 }  // namespace
 
 DiffusionCell::DiffusionCell(const RedoxCouple& couple, double tick_s) : couple_(couple)
@@ -36,6 +42,7 @@ DiffusionCell::DiffusionCell(const RedoxCouple& couple, double tick_s) : couple_
     couple_.resistance_ohm = at_least(couple_.resistance_ohm, 0.0);
     couple_.area_cm2 = at_least(couple_.area_cm2, 0.0);
     f_ = kFaraday / (kGas * couple_.temperature_k);
+    log_k0_ = std::log(couple_.rate_constant_cm_s);  // -inf for k0 = 0: no reaction
 
     const double d_min = std::min(couple_.diffusion_o_cm2_s, couple_.diffusion_r_cm2_s);
     const double d_max = std::max(couple_.diffusion_o_cm2_s, couple_.diffusion_r_cm2_s);
@@ -138,14 +145,13 @@ double DiffusionCell::reduction_flux(double e_v, double* slope) const
     // far the potential is from the formal one.
     const double alpha = couple_.transfer_coefficient;
     const double eta = f_ * (e_v - couple_.formal_potential_v);
-    const double log_k0 = std::log(couple_.rate_constant_cm_s);
-    const double log_kf = log_k0 - alpha * eta;
-    const double log_kb = log_k0 + (1.0 - alpha) * eta;
+    const double log_kf = log_k0_ - alpha * eta;
+    const double log_kb = log_k0_ + (1.0 - alpha) * eta;
     const double shift = std::max({0.0, log_kf, log_kb});
-    const double kf = std::exp(log_kf - shift);
-    const double kb = std::exp(log_kb - shift);
+    const double kf = scaled_exp(log_kf, shift);
+    const double kb = scaled_exp(log_kb, shift);
     const double num = kf * o_.p - kb * r_.p;
-    const double den = std::exp(-shift) + kf * o_.q + kb * r_.q;
+    const double den = scaled_exp(0.0, shift) + kf * o_.q + kb * r_.q;
     if (slope != nullptr) {
         const double d_num = -alpha * f_ * kf * o_.p - (1.0 - alpha) * f_ * kb * r_.p;
         const double d_den = -alpha * f_ * kf * o_.q + (1.0 - alpha) * f_ * kb * r_.q;
@@ -222,18 +228,18 @@ std::complex<double> DiffusionCell::admittance(double omega) const
     // Butler-Volmer law at the present surface state, scaled as above.
     const double alpha = couple_.transfer_coefficient;
     const double eta = f_ * (interface_v_ - couple_.formal_potential_v);
-    const double log_k0 = std::log(couple_.rate_constant_cm_s);
-    const double log_kf = log_k0 - alpha * eta;
-    const double log_kb = log_k0 + (1.0 - alpha) * eta;
+    const double log_kf = log_k0_ - alpha * eta;
+    const double log_kb = log_k0_ + (1.0 - alpha) * eta;
     const double shift = std::max({0.0, log_kf, log_kb});
-    const double kf = std::exp(log_kf - shift);
-    const double kb = std::exp(log_kb - shift);
+    const double kf = scaled_exp(log_kf, shift);
+    const double kb = scaled_exp(log_kb, shift);
     const double conductance = kFaraday * couple_.area_cm2 * f_ *
                                (alpha * kf * o_.now[0] + (1.0 - alpha) * kb * r_.now[0]);
     const std::complex<double> root = std::sqrt(std::complex<double>(0.0, std::max(omega, 0.0)));
     std::complex<double> faradaic = 0.0;
     const std::complex<double> den =
-        std::exp(-shift) + (kf / std::sqrt(o_.diffusion) + kb / std::sqrt(r_.diffusion)) / root;
+        scaled_exp(0.0, shift) +
+        (kf / std::sqrt(o_.diffusion) + kb / std::sqrt(r_.diffusion)) / root;
     if (std::abs(den) > 0.0 && std::isfinite(std::abs(den))) faradaic = conductance / den;
     const std::complex<double> interface =
         std::complex<double>(0.0, omega * couple_.double_layer_f) + faradaic;

@@ -85,6 +85,7 @@ private:
 
     RedoxCouple couple_;
     double f_ = 0.0;  // F/RT
+    double log_k0_ = 0.0;
     std::size_t nodes_ = 0;
     // Grid coefficients per unit of theta*dt*D: towards the previous node,
     // towards the next one, and the surface half-cell's.
