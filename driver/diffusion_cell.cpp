@@ -160,20 +160,26 @@ double DiffusionCell::reduction_flux(double e_v, double* slope) const
     return num / den;
 }
 
-double DiffusionCell::interface_potential(double applied_v, double charging_base_v,
-                                          double theta_dt)
+DiffusionCell::Interface DiffusionCell::interface_potential(double applied_v,
+                                                            double charging_base_v,
+                                                            double theta_dt)
 {
     const double r = couple_.resistance_ohm;
     const double area_f = kFaraday * couple_.area_cm2;
     const double c = couple_.double_layer_f / theta_dt;
-    if (r == 0.0) return applied_v;
+    if (r == 0.0) return {applied_v, reduction_flux(applied_v, nullptr)};
     // Cell current through the interface at potential e, oxidation positive,
     // and its slope; both rise with e, so E - e - R i(e) has one root.
+    // The flux at the potential evaluated last is kept: the search mostly
+    // ends on it.
+    double evaluated_v = 0.0;
+    double evaluated_flux = 0.0;
     const auto current = [&](double e, double* slope) {
         double flux_slope = 0.0;
-        const double i = -area_f * reduction_flux(e, &flux_slope) + c * (e - charging_base_v);
+        evaluated_v = e;
+        evaluated_flux = reduction_flux(e, &flux_slope);
         *slope = -area_f * flux_slope + c;
-        return i;
+        return -area_f * evaluated_flux + c * (e - charging_base_v);
     };
     double slope = 0.0;
     const double drop = r * current(applied_v, &slope);
@@ -187,7 +193,7 @@ double DiffusionCell::interface_potential(double applied_v, double charging_base
         const double newton = e + g / (1.0 + r * slope);
         e = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
     }
-    return e;
+    return {e, e == evaluated_v ? evaluated_flux : reduction_flux(e, nullptr)};
 }
 
 double DiffusionCell::advance(double start_v, double end_v, double dt_s)
@@ -205,8 +211,7 @@ double DiffusionCell::advance(double start_v, double end_v, double dt_s)
 
     const double charging_base =
         bdf2 ? (4.0 * interface_v_ - interface_before_v_) / 3.0 : interface_v_;
-    const double e = interface_potential(end_v, charging_base, theta_dt);
-    const double flux = reduction_flux(e, nullptr);
+    const auto [e, flux] = interface_potential(end_v, charging_base, theta_dt);
     substitute(flux);
 
     const double faradaic = -kFaraday * couple_.area_cm2 * flux;

@@ -81,7 +81,13 @@ private:
     // Faradaic reduction flux (mol/cm2/s) at interface potential e_v for the
     // eliminated state, and its derivative with respect to e_v.
     double reduction_flux(double e_v, double* slope) const;
-    double interface_potential(double applied_v, double charging_base_v, double theta_dt);
+    // The potential across the interface once the drop in the solution is
+    // taken off the applied one, and the reduction flux there.
+    struct Interface {
+        double potential_v = 0.0;
+        double flux = 0.0;
+    };
+    Interface interface_potential(double applied_v, double charging_base_v, double theta_dt);
 
     RedoxCouple couple_;
     double f_ = 0.0;  // F/RT
