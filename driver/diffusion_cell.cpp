@@ -71,8 +71,7 @@ DiffusionCell::DiffusionCell(const RedoxCouple& couple, double tick_s) : couple_
     for (Species* s : {&o_, &r_}) {
         s->diffusion = s == &o_ ? couple_.diffusion_o_cm2_s : couple_.diffusion_r_cm2_s;
         s->bulk = at_least(s == &o_ ? couple_.bulk_o_mm : couple_.bulk_r_mm, 0.0) * kMmolPerL;
-        s->now.fill(s->bulk);
-        s->before.fill(s->bulk);
+        for (Column& state : s->states) state.fill(s->bulk);
     }
 }
 
@@ -112,9 +111,13 @@ void DiffusionCell::eliminate(double theta_dt, bool bdf2)
     r_.e[last] = r_.bulk;
     const double keep = bdf2 ? 4.0 / 3.0 : 1.0;
     const double drop = bdf2 ? 1.0 / 3.0 : 0.0;
+    const Column& now_o = o_.now();
+    const Column& now_r = r_.now();
+    const Column& before_o = o_.before();
+    const Column& before_r = r_.before();
     for (std::size_t j = last; j-- > 0;) {
-        const double rhs_o = keep * o_.now[j] - drop * o_.before[j];
-        const double rhs_r = keep * r_.now[j] - drop * r_.before[j];
+        const double rhs_o = keep * now_o[j] - drop * before_o[j];
+        const double rhs_r = keep * now_r[j] - drop * before_r[j];
         o_.e[j] = (rhs_o + eo.next[j] * o_.e[j + 1]) * eo.inverse[j];
         r_.e[j] = (rhs_r + er.next[j] * r_.e[j + 1]) * er.inverse[j];
     }
@@ -127,15 +130,23 @@ void DiffusionCell::eliminate(double theta_dt, bool bdf2)
 
 void DiffusionCell::substitute(double flux)
 {
-    o_.before = o_.now;
-    r_.before = r_.now;
+    o_.now_slot = 1 - o_.now_slot;
+    r_.now_slot = 1 - r_.now_slot;
+    Column& o = o_.now();
+    Column& r = r_.now();
     const Column& fo = o_.eliminations[o_.used].f;
     const Column& fr = r_.eliminations[r_.used].f;
-    o_.now[0] = std::max(o_.p - o_.q * flux, 0.0);
-    r_.now[0] = std::max(r_.p + r_.q * flux, 0.0);
+    // The running values stay in locals: the columns may alias as far as
+    // the compiler knows, and a reload would lengthen the recurrence.
+    double co = std::max(o_.p - o_.q * flux, 0.0);
+    double cr = std::max(r_.p + r_.q * flux, 0.0);
+    o[0] = co;
+    r[0] = cr;
     for (std::size_t j = 1; j < nodes_; ++j) {
-        o_.now[j] = o_.e[j] + fo[j] * o_.now[j - 1];
-        r_.now[j] = r_.e[j] + fr[j] * r_.now[j - 1];
+        co = o_.e[j] + fo[j] * co;
+        cr = r_.e[j] + fr[j] * cr;
+        o[j] = co;
+        r[j] = cr;
     }
 }
 
@@ -239,7 +250,7 @@ std::complex<double> DiffusionCell::admittance(double omega) const
     const double kf = scaled_exp(log_kf, shift);
     const double kb = scaled_exp(log_kb, shift);
     const double conductance = kFaraday * couple_.area_cm2 * f_ *
-                               (alpha * kf * o_.now[0] + (1.0 - alpha) * kb * r_.now[0]);
+                               (alpha * kf * o_.now()[0] + (1.0 - alpha) * kb * r_.now()[0]);
     const std::complex<double> root = std::sqrt(std::complex<double>(0.0, std::max(omega, 0.0)));
     std::complex<double> faradaic = 0.0;
     const std::complex<double> den =

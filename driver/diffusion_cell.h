@@ -40,8 +40,8 @@ public:
     std::complex<double> admittance(double omega) const override;
 
     // Surface concentrations in mmol/L.
-    double surface_o_mm() const { return o_.now[0] / kMmolPerL; }
-    double surface_r_mm() const { return r_.now[0] / kMmolPerL; }
+    double surface_o_mm() const { return o_.now()[0] / kMmolPerL; }
+    double surface_r_mm() const { return r_.now()[0] / kMmolPerL; }
 
 private:
     static constexpr std::size_t kMaxNodes = 96;
@@ -62,8 +62,12 @@ private:
     struct Species {
         double diffusion = 0.0;
         double bulk = 0.0;  // mol/cm3
-        Column now{};
-        Column before{};
+        // The two states take turns, so that a step copies neither.
+        std::array<Column, 2> states{};
+        std::size_t now_slot = 0;
+        Column& now() { return states[now_slot]; }
+        const Column& now() const { return states[now_slot]; }
+        const Column& before() const { return states[1 - now_slot]; }
         Column e{};
         std::array<Elimination, 2> eliminations{};
         std::size_t used = 0;  // the slot of the step being taken
