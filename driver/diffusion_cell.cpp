@@ -89,13 +89,13 @@ std::size_t DiffusionCell::elimination(Species& s, double theta_dt)
     for (std::size_t j = last - 1; j >= 1; --j) {
         const double a = k * toward_previous_[j];
         const double b = k * toward_next_[j];
-        slot->next[j] = b;
         slot->inverse[j] = 1.0 / (1.0 + a + b - b * slot->f[j + 1]);
+        slot->carry[j] = b * slot->inverse[j];
         slot->f[j] = a * slot->inverse[j];
     }
     const double b0 = k * toward_next_[0];
-    slot->next[0] = b0;
     slot->inverse[0] = 1.0 / (1.0 + b0 - b0 * slot->f[1]);
+    slot->carry[0] = b0 * slot->inverse[0];
     return replaced;
 }
 
@@ -118,8 +118,10 @@ void DiffusionCell::eliminate(double theta_dt, bool bdf2)
     for (std::size_t j = last; j-- > 0;) {
         const double rhs_o = keep * now_o[j] - drop * before_o[j];
         const double rhs_r = keep * now_r[j] - drop * before_r[j];
-        o_.e[j] = (rhs_o + eo.next[j] * o_.e[j + 1]) * eo.inverse[j];
-        r_.e[j] = (rhs_r + er.next[j] * r_.e[j + 1]) * er.inverse[j];
+        // The pivot is folded into the coupling, so that the chain from
+        // node to node is one multiplication and one addition.
+        o_.e[j] = rhs_o * eo.inverse[j] + eo.carry[j] * o_.e[j + 1];
+        r_.e[j] = rhs_r * er.inverse[j] + er.carry[j] * r_.e[j + 1];
     }
     // The surface row also carries the flux: c0 = p - q * flux.
     o_.p = o_.e[0];

@@ -51,9 +51,9 @@ private:
     // The parts of the elimination that depend on the step length alone.
     struct Elimination {
         double theta_dt = 0.0;  // 0: not yet worked out
-        Column next{};          // coupling to the next node
-        Column f{};             // c[j] = e[j] + f[j] c[j-1]
         Column inverse{};       // 1 / pivot
+        Column carry{};         // e[j] = rhs[j] inverse[j] + carry[j] e[j+1]
+        Column f{};             // c[j] = e[j] + f[j] c[j-1]
     };
 
     // One species on the grid: concentrations now and one step back, and
