@@ -17,6 +17,10 @@ constexpr double kGrowth = 1.16;
 // The grid reaches six diffusion lengths of this time. Beyond it the
 // solution counts as bulk, as natural convection keeps it in a real cell.
 constexpr double kQuietSeconds = 100.0;
+// The interface potential is found to within this. The current then errs by
+// about F/RT times it, 4e-9 of itself, far below one code of the finest
+// converter (14 bits); a tighter bound often costs one more evaluation.
+constexpr double kPotentialTolerance = 1.0e-10;  // V
 
 double at_least(double value, double floor)
 {
@@ -199,9 +203,9 @@ DiffusionCell::Interface DiffusionCell::interface_potential(double applied_v,
     double lo = std::min(applied_v, applied_v - drop);
     double hi = std::max(applied_v, applied_v - drop);
     double e = applied_v - drop;
-    for (int iteration = 0; iteration < 60 && hi - lo > 1.0e-12; ++iteration) {
+    for (int iteration = 0; iteration < 60 && hi - lo > kPotentialTolerance; ++iteration) {
         const double g = applied_v - e - r * current(e, &slope);
-        if (std::abs(g) < 1.0e-12) break;
+        if (std::abs(g) < kPotentialTolerance) break;
         if (g > 0.0) lo = e; else hi = e;
         const double newton = e + g / (1.0 + r * slope);
         e = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
