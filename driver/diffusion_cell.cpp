@@ -100,32 +100,51 @@ std::size_t DiffusionCell::elimination(Species& s, double theta_dt)
     const double b0 = k * toward_next_[0];
     slot->inverse[0] = 1.0 / (1.0 + b0 - b0 * slot->f[1]);
     slot->carry[0] = b0 * slot->inverse[0];
+    for (std::size_t j = 0; j + 1 < last; ++j) slot->carry2[j] = slot->carry[j] * slot->carry[j + 1];
+    for (std::size_t j = 2; j <= last; ++j) slot->f2[j] = slot->f[j] * slot->f[j - 1];
     return replaced;
 }
 
 void DiffusionCell::eliminate(double theta_dt, bool bdf2)
 {
-    // Both species in one pass: two independent recurrences run side by side.
     o_.used = elimination(o_, theta_dt);
     r_.used = elimination(r_, theta_dt);
     const Elimination& eo = o_.eliminations[o_.used];
     const Elimination& er = r_.eliminations[r_.used];
     const std::size_t last = nodes_ - 1;
-    o_.e[last] = o_.bulk;
-    r_.e[last] = r_.bulk;
     const double keep = bdf2 ? 4.0 / 3.0 : 1.0;
     const double drop = bdf2 ? 1.0 / 3.0 : 0.0;
-    const Column& now_o = o_.now();
-    const Column& now_r = r_.now();
-    const Column& before_o = o_.before();
-    const Column& before_r = r_.before();
-    for (std::size_t j = last; j-- > 0;) {
-        const double rhs_o = keep * now_o[j] - drop * before_o[j];
-        const double rhs_r = keep * now_r[j] - drop * before_r[j];
-        // The pivot is folded into the coupling, so that the chain from
-        // node to node is one multiplication and one addition.
-        o_.e[j] = rhs_o * eo.inverse[j] + eo.carry[j] * o_.e[j + 1];
-        r_.e[j] = rhs_r * er.inverse[j] + er.carry[j] * r_.e[j + 1];
+    for (Species* s : {&o_, &r_}) {
+        const Elimination& el = s->eliminations[s->used];
+        const Column& now = s->now();
+        const Column& before = s->before();
+        for (std::size_t j = 0; j < last; ++j) {
+            s->e[j] = (keep * now[j] - drop * before[j]) * el.inverse[j];
+        }
+        s->e[last] = s->bulk;
+    }
+    // e holds each row's right-hand side over its pivot; e[j] += carry[j]
+    // e[j+1] then runs from the bulk inwards, both species side by side and
+    // two nodes a turn: e[j] follows from e[j+2] and e[j+1] is worked out
+    // beside it, so the chain of dependent operations, which bounds the
+    // time, is half as long. The running values stay in locals: a reload
+    // would lengthen it.
+    double next_o = o_.bulk;
+    double next_r = r_.bulk;
+    const auto two_nodes = [](Species& s, const Elimination& el, double& next, std::size_t j) {
+        const double inner = s.e[j - 1];
+        s.e[j - 1] = inner + el.carry[j - 1] * next;
+        next = (s.e[j - 2] + el.carry[j - 2] * inner) + el.carry2[j - 2] * next;
+        s.e[j - 2] = next;
+    };
+    std::size_t j = last;
+    for (; j >= 2; j -= 2) {
+        two_nodes(o_, eo, next_o, j);
+        two_nodes(r_, er, next_r, j);
+    }
+    if (j == 1) {
+        o_.e[0] += eo.carry[0] * next_o;
+        r_.e[0] += er.carry[0] * next_r;
     }
     // The surface row also carries the flux: c0 = p - q * flux.
     o_.p = o_.e[0];
@@ -138,21 +157,28 @@ void DiffusionCell::substitute(double flux)
 {
     o_.now_slot = 1 - o_.now_slot;
     r_.now_slot = 1 - r_.now_slot;
-    Column& o = o_.now();
-    Column& r = r_.now();
-    const Column& fo = o_.eliminations[o_.used].f;
-    const Column& fr = r_.eliminations[r_.used].f;
-    // The running values stay in locals: the columns may alias as far as
-    // the compiler knows, and a reload would lengthen the recurrence.
+    const Elimination& eo = o_.eliminations[o_.used];
+    const Elimination& er = r_.eliminations[r_.used];
+    // Outwards two nodes a turn as in the elimination: c[j + 1] follows
+    // from c[j - 1].
     double co = std::max(o_.p - o_.q * flux, 0.0);
     double cr = std::max(r_.p + r_.q * flux, 0.0);
-    o[0] = co;
-    r[0] = cr;
-    for (std::size_t j = 1; j < nodes_; ++j) {
-        co = o_.e[j] + fo[j] * co;
-        cr = r_.e[j] + fr[j] * cr;
-        o[j] = co;
-        r[j] = cr;
+    o_.now()[0] = co;
+    r_.now()[0] = cr;
+    const auto two_nodes = [](Species& s, const Elimination& el, double& c, std::size_t j) {
+        Column& now = s.now();
+        now[j] = s.e[j] + el.f[j] * c;
+        c = (s.e[j + 1] + el.f[j + 1] * s.e[j]) + el.f2[j + 1] * c;
+        now[j + 1] = c;
+    };
+    std::size_t j = 1;
+    for (; j + 1 < nodes_; j += 2) {
+        two_nodes(o_, eo, co, j);
+        two_nodes(r_, er, cr, j);
+    }
+    if (j < nodes_) {
+        o_.now()[j] = o_.e[j] + eo.f[j] * co;
+        r_.now()[j] = r_.e[j] + er.f[j] * cr;
     }
 }
 

@@ -49,11 +49,15 @@ private:
     using Column = std::array<double, kMaxNodes>;
 
     // The parts of the elimination that depend on the step length alone.
+    // Both recurrences are also kept two nodes apart (carry2, f2), so that
+    // they can be taken two nodes a turn.
     struct Elimination {
         double theta_dt = 0.0;  // 0: not yet worked out
         Column inverse{};       // 1 / pivot
         Column carry{};         // e[j] = rhs[j] inverse[j] + carry[j] e[j+1]
+        Column carry2{};        // carry[j] carry[j+1]
         Column f{};             // c[j] = e[j] + f[j] c[j-1]
+        Column f2{};            // f[j] f[j-1]
     };
 
     // One species on the grid: concentrations now and one step back, and
