@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kurvo {
 
@@ -203,7 +204,7 @@ double DiffusionCell::reduction_flux(double e_v, double* slope) const
     return num / den;
 }
 
-DiffusionCell::Interface DiffusionCell::interface_potential(double applied_v,
+DiffusionCell::Interface DiffusionCell::interface_potential(double guess_v, double applied_v,
                                                             double charging_base_v,
                                                             double theta_dt)
 {
@@ -212,9 +213,10 @@ DiffusionCell::Interface DiffusionCell::interface_potential(double applied_v,
     const double c = couple_.double_layer_f / theta_dt;
     if (r == 0.0) return {applied_v, reduction_flux(applied_v, nullptr)};
     // Cell current through the interface at potential e, oxidation positive,
-    // and its slope; both rise with e, so E - e - R i(e) has one root.
-    // The flux at the potential evaluated last is kept: the search mostly
-    // ends on it.
+    // and its slope; both rise with e, so g(e) = E - e - R i(e) has one root
+    // and falls at least as fast as e rises: from any e the root lies
+    // between e and e + g(e). The flux at the potential evaluated last is
+    // kept: the search mostly ends on it.
     double evaluated_v = 0.0;
     double evaluated_flux = 0.0;
     const auto current = [&](double e, double* slope) {
@@ -225,16 +227,21 @@ DiffusionCell::Interface DiffusionCell::interface_potential(double applied_v,
         return -area_f * evaluated_flux + c * (e - charging_base_v);
     };
     double slope = 0.0;
-    const double drop = r * current(applied_v, &slope);
-    double lo = std::min(applied_v, applied_v - drop);
-    double hi = std::max(applied_v, applied_v - drop);
-    double e = applied_v - drop;
+    double lo = -std::numeric_limits<double>::infinity();
+    double hi = std::numeric_limits<double>::infinity();
+    double e = guess_v;
     for (int iteration = 0; iteration < 60 && hi - lo > kPotentialTolerance; ++iteration) {
         const double g = applied_v - e - r * current(e, &slope);
         if (std::abs(g) < kPotentialTolerance) break;
-        if (g > 0.0) lo = e; else hi = e;
+        if (g > 0.0) {
+            lo = e;
+            hi = std::min(hi, e + g);
+        } else {
+            hi = e;
+            lo = std::max(lo, e + g);
+        }
         const double newton = e + g / (1.0 + r * slope);
-        e = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
+        e = newton >= lo && newton <= hi ? newton : 0.5 * (lo + hi);
     }
     return {e, e == evaluated_v ? evaluated_flux : reduction_flux(e, nullptr)};
 }
@@ -254,7 +261,9 @@ double DiffusionCell::advance(double start_v, double end_v, double dt_s)
 
     const double charging_base =
         bdf2 ? (4.0 * interface_v_ - interface_before_v_) / 3.0 : interface_v_;
-    const auto [e, flux] = interface_potential(end_v, charging_base, theta_dt);
+    // The search starts from the drop in the solution of the step before.
+    const auto [e, flux] =
+        interface_potential(interface_v_ + (end_v - start_v), end_v, charging_base, theta_dt);
     substitute(flux);
 
     const double faradaic = -kFaraday * couple_.area_cm2 * flux;

@@ -90,12 +90,14 @@ private:
     // eliminated state, and its derivative with respect to e_v.
     double reduction_flux(double e_v, double* slope) const;
     // The potential across the interface once the drop in the solution is
-    // taken off the applied one, and the reduction flux there.
+    // taken off the applied one, and the reduction flux there. The search
+    // starts at guess_v: any potential will do, a near one saves steps.
     struct Interface {
         double potential_v = 0.0;
         double flux = 0.0;
     };
-    Interface interface_potential(double applied_v, double charging_base_v, double theta_dt);
+    Interface interface_potential(double guess_v, double applied_v, double charging_base_v,
+                                  double theta_dt);
 
     RedoxCouple couple_;
     double f_ = 0.0;  // F/RT
