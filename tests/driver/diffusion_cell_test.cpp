@@ -177,6 +177,21 @@ TEST(DiffusionCellTest, DoubleLayerChargesThroughTheSolutionResistance)
     }
     EXPECT_NEAR(charge / (couple.double_layer_f * step_v), 1.0 - std::exp(-60 * kTick / tau),
                 0.005);
+    // The default cell's 1.4 uF behind 10 ohm (14 us) takes nearly all its
+    // charge in the tick of the step and the rest within a few more.
+    {
+        RedoxCouple fast = couple;
+        fast.double_layer_f = 1.4e-6;
+        fast.resistance_ohm = 10.0;
+        DiffusionCell quick(fast, kTick);
+        for (int n = 0; n < 100; ++n) quick.advance(0.6, 0.6, kTick);
+        const double full = fast.double_layer_f * step_v;
+        const double first = quick.advance(0.6, 0.7, kTick) * kTick;
+        EXPECT_GT(first / full, 0.95);
+        double fast_charge = first;
+        for (int k = 0; k < 6; ++k) fast_charge += quick.advance(0.7, 0.7, kTick) * kTick;
+        EXPECT_NEAR(fast_charge / full, 1.0, 1.0e-4);
+    }
     // On a ramp, C v once the lag has settled.
     double i = 0.0;
     for (int n = 0; n < 200; ++n) i = cell.advance(0.7 + n * 1.0e-4, 0.7 + (n + 1) * 1.0e-4, kTick);
@@ -220,22 +235,32 @@ TEST(DiffusionCellTest, AdmittanceAtTheFormalPotentialIsWarburg)
 }
 
 // A gap of an hour in one step, then ticks again: finite, and every
-// concentration between none and the bulk.
+// concentration between none and the bulk. Behind a resistance the jumps
+// also start the search for the interface potential far from its root.
 TEST(DiffusionCellTest, LongStepsStaySensible)
 {
-    DiffusionCell cell(bare_couple(1.0e-3), kTick);
-    const struct {
-        double start_v, end_v, dt_s;
-    } steps[] = {{0.3, 0.3, kTick}, {0.3, -0.4, 3600.0}, {-0.4, -0.4, kTick},
-                 {-0.4, 0.5, 1.0e7}, {0.5, 0.5, kTick},  {0.5, -5.0, kTick},
-                 {-5.0, 5.0, kTick}, {5.0, 5.0, kTick}};
-    for (const auto& s : steps) {
-        const double i = cell.advance(s.start_v, s.end_v, s.dt_s);
-        EXPECT_TRUE(std::isfinite(i)) << s.dt_s;
-        EXPECT_GE(cell.surface_o_mm(), 0.0);
-        EXPECT_LE(cell.surface_o_mm(), 1.0 + 1e-9);
-        EXPECT_GE(cell.surface_r_mm(), 0.0);
-        EXPECT_LE(cell.surface_r_mm(), 1.0 + 1e-9);
+    for (const double resistance : {0.0, 1.0e3}) {
+        RedoxCouple couple = bare_couple(1.0e-3);
+        couple.resistance_ohm = resistance;
+        couple.double_layer_f = resistance > 0.0 ? 20.0e-6 : 0.0;
+        DiffusionCell cell(couple, kTick);
+        const struct {
+            double start_v, end_v, dt_s;
+        } steps[] = {{0.3, 0.3, kTick}, {0.3, -0.4, 3600.0}, {-0.4, -0.4, kTick},
+                     {-0.4, 0.5, 1.0e7}, {0.5, 0.5, kTick},  {0.5, -5.0, kTick},
+                     {-5.0, 5.0, kTick}, {5.0, 5.0, kTick}};
+        for (const auto& s : steps) {
+            const double i = cell.advance(s.start_v, s.end_v, s.dt_s);
+            EXPECT_TRUE(std::isfinite(i)) << resistance << " ohm, " << s.dt_s;
+            // Through the resistance no more than the whole applied step.
+            if (resistance > 0.0) {
+                EXPECT_LE(std::abs(i), 10.0 / resistance) << s.dt_s;
+            }
+            EXPECT_GE(cell.surface_o_mm(), 0.0);
+            EXPECT_LE(cell.surface_o_mm(), 1.0 + 1e-9);
+            EXPECT_GE(cell.surface_r_mm(), 0.0);
+            EXPECT_LE(cell.surface_r_mm(), 1.0 + 1e-9);
+        }
     }
 }
 
