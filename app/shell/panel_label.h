@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
+
 #include <QColor>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
+#include <QRawFont>
 #include <QWidget>
 
 namespace kurvo::shell {
@@ -19,16 +23,34 @@ inline void set_panel_colours(QWidget* widget, QColor background, QColor text = 
     widget->setPalette(palette);
 }
 
-// A caption in a sunken 3-D panel.
+// A caption in a sunken 3-D panel. The read-outs change on every recorded
+// tick, so the panel is drawn once per size and palette and kept, and a
+// caption of plain ASCII (a number) is set from the font's glyphs directly
+// instead of being laid out and shaped as any text would be.
+class PanelLabel final : public QLabel {
+    Q_OBJECT
+public:
+    PanelLabel(const QString& caption, QWidget* parent, QColor background, QColor text,
+               int indent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // False when a character has no glyph of its own in the font.
+    bool draw_ascii(QPainter& painter, QRect inside);
+
+    QPixmap panel_;
+    QRawFont raw_font_;
+    std::array<quint32, 128> glyph_{};  // 0: not looked up or not in the font
+    std::array<qreal, 128> advance_{};
+};
+
 inline QLabel* panel_label(QWidget* parent, const QString& caption, QColor background,
                            QColor text, int indent)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setLineWidth(2);
-    label->setIndent(indent);
-    set_panel_colours(label, background, text);
-    return label;
+    return new PanelLabel(caption, parent, background, text, indent);
 }
 
 }  // namespace kurvo::shell
