@@ -34,6 +34,21 @@ void BM_PlainNumberFloatFullStore(benchmark::State& state)
 }
 BENCHMARK(BM_PlainNumberFloatFullStore)->Unit(benchmark::kMillisecond);
 
+// The same texts written into a buffer, as the data file writer does.
+void BM_PlainNumberFloatFullStoreIntoBuffer(benchmark::State& state)
+{
+    const std::vector<float> values = store_values();
+    char text[kPlainNumberMax];
+    for (auto _ : state) {
+        std::size_t characters = 0;
+        for (float v : values)
+            characters += static_cast<std::size_t>(write_plain_number(text, v) - text);
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_PlainNumberFloatFullStoreIntoBuffer)->Unit(benchmark::kMillisecond);
+
 void BM_PlainNumberFloatSmallMagnitudes(benchmark::State& state)
 {
     // Currents near zero take the exponent form.

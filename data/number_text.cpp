@@ -1,9 +1,11 @@
 #include "data/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace kurvo {
 namespace {
@@ -21,16 +23,15 @@ constexpr int kDoubleDigits = 15;
 // fixed form.
 constexpr int kLowestFixedExponent = -3;
 
-std::string special_text(double value)
-{
-    if (std::isnan(value)) return "NaN";
-    return value < 0 ? "-Inf" : "Inf";
-}
+char* copy(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
-std::string plain_digits(double value, int significant)
+// Writes into out so that a data file's thousands of numbers need no
+// allocation each.
+char* write_plain_digits(char* out, double value, int significant)
 {
-    if (!std::isfinite(value)) return special_text(value);
-    if (value == 0) return "0";  // -0.0 as well
+    if (std::isnan(value)) return copy(out, "NaN");
+    if (std::isinf(value)) return copy(out, value < 0 ? "-Inf" : "Inf");
+    if (value == 0) return copy(out, "0");  // -0.0 as well
 
     // Rounds the exact binary value to the wanted number of significant
     // digits: "-d.ddddddde+XX". An exact tie goes to the even digit, as in
@@ -38,54 +39,52 @@ std::string plain_digits(double value, int significant)
     // of a volt, so ties at the seventh digit are common in a data file
     // (code 48 of a 12-bit board is -4.8828125 V), and rounding them all
     // away from zero would move every one of them outward.
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::scientific, significant - 1);
-    const std::string_view text(buffer.data(),
-                                static_cast<std::size_t>(result.ptr - buffer.data()));
-
-    const bool negative = text.front() == '-';
-    const std::size_t e_at = text.find('e');
-    std::string digits;
-    for (char c : text.substr(negative ? 1 : 0, e_at - (negative ? 1 : 0)))
-        if (c != '.') digits += c;
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::array<char, 32> scientific{};
+    const char* const end = std::to_chars(scientific.data(), scientific.data() + scientific.size(),
+                                          value, std::chars_format::scientific, significant - 1)
+                                .ptr;
+    const char* at = scientific.data();
+    if (*at == '-') {
+        *out++ = '-';
+        ++at;
+    }
+    std::array<char, kDoubleDigits> digits{};
+    std::size_t count = 0;
+    for (; *at != 'e'; ++at)
+        if (*at != '.') digits[count++] = *at;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    const std::string_view kept(digits.data(), count);
 
     int exponent = 0;
-    std::string_view exponent_text = text.substr(e_at + 1);
-    if (exponent_text.front() == '+') exponent_text.remove_prefix(1);
-    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+    ++at;  // the 'e'
+    if (*at == '+') ++at;
+    std::from_chars(at, end, exponent);
 
-    std::string out = negative ? "-" : "";
     if (exponent >= kLowestFixedExponent && exponent < significant) {
         if (exponent < 0) {
-            out += '.';
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
-        } else {
-            const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= integer_digits) {
-                out += digits;
-                out.append(integer_digits - digits.size(), '0');
-            } else {
-                out += digits.substr(0, integer_digits);
-                out += '.';
-                out += digits.substr(integer_digits);
-            }
+            *out++ = '.';
+            out = std::fill_n(out, -exponent - 1, '0');
+            return copy(out, kept);
         }
-        return out;
+        const auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+        if (count <= integer_digits) {
+            out = copy(out, kept);
+            return std::fill_n(out, integer_digits - count, '0');
+        }
+        out = copy(out, kept.substr(0, integer_digits));
+        *out++ = '.';
+        return copy(out, kept.substr(integer_digits));
     }
 
-    out += digits.front();
-    if (digits.size() > 1) {
-        out += '.';
-        out += digits.substr(1);
+    *out++ = kept.front();
+    if (count > 1) {
+        *out++ = '.';
+        out = copy(out, kept.substr(1));
     }
-    out += exponent < 0 ? "E-" : "E+";
+    out = copy(out, exponent < 0 ? "E-" : "E+");
     const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
-    return out;
+    if (magnitude < 10) *out++ = '0';
+    return std::to_chars(out, out + 3, magnitude).ptr;
 }
 
 std::string with_sign_slot(std::string digits)
@@ -96,9 +95,27 @@ std::string with_sign_slot(std::string digits)
 
 }  // namespace
 
-std::string plain_number(float value) { return plain_digits(value, kFloatDigits); }
+char* write_plain_number(char* out, float value)
+{
+    return write_plain_digits(out, value, kFloatDigits);
+}
 
-std::string plain_number(double value) { return plain_digits(value, kDoubleDigits); }
+char* write_plain_number(char* out, double value)
+{
+    return write_plain_digits(out, value, kDoubleDigits);
+}
+
+std::string plain_number(float value)
+{
+    std::array<char, kPlainNumberMax> text{};
+    return std::string(text.data(), write_plain_number(text.data(), value));
+}
+
+std::string plain_number(double value)
+{
+    std::array<char, kPlainNumberMax> text{};
+    return std::string(text.data(), write_plain_number(text.data(), value));
+}
 
 std::string number_text(float value) { return with_sign_slot(plain_number(value)); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,14 @@ namespace kurvo {
 // An exact tie goes to the even digit (-4.8828125 gives -4.882812).
 std::string plain_number(float value);
 std::string plain_number(double value);
+
+// The longest plain number text: "-1.23456789012345E-308".
+inline constexpr std::size_t kPlainNumberMax = 22;
+
+// The same text written to out, which has room for kPlainNumberMax
+// characters, without allocating; gives the end of what was written.
+char* write_plain_number(char* out, float value);
+char* write_plain_number(char* out, double value);
 
 // The same with one blank in front of a value that is not negative.
 std::string number_text(float value);
