@@ -6,9 +6,11 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
+#include "data/column_texts.h"
 #include "data/cp932.h"
 #include "data/number_text.h"
 #include "data/replacing_file.h"
@@ -51,51 +53,18 @@ void write_column_labels(ReplacingFile& file, bool four_columns)
     for (std::size_t line = 0; line < lines; ++line) write_line(file, kLabels[line]);
 }
 
-// The number texts of one column's codes, each worked out once per file:
-// a column holds at most 65536 different codes, a full store 8192 samples,
-// and the driver's conversion is stable while the program runs.
-class ColumnTexts {
-public:
-    ColumnTexts(AnalogDriver& driver, int16_t channel, int codes_expected)
-        : driver_(driver), channel_(channel), slot_(65536, kUnset)
-    {
-        pool_.reserve(static_cast<std::size_t>(codes_expected) * 10);
-    }
-
-    std::string_view text(int16_t code)
-    {
-        const auto key = static_cast<std::size_t>(static_cast<uint16_t>(code));
-        if (slot_[key] == kUnset) {
-            const std::string text = plain_number(driver_.ConvertAnalogueFloat(channel_, code));
-            slot_[key] = static_cast<uint32_t>(pool_.size() << 8 | text.size());
-            pool_ += text;
-        }
-        return std::string_view(pool_).substr(slot_[key] >> 8, slot_[key] & 0xFF);
-    }
-
-private:
-    static constexpr uint32_t kUnset = UINT32_MAX;
-    AnalogDriver& driver_;
-    int16_t channel_;
-    // Offset into pool_ shifted left by 8, or'ed with the length: a text is
-    // a few dozen characters at most and the pool of 65536 of them stays
-    // far below 2^24.
-    std::vector<uint32_t> slot_;
-    std::string pool_;
-};
-
 // One data line, ASCII (and so already code page 932), without its CR LF.
-void data_line(std::string& line, const MeasurementState& s, std::size_t i,
-               std::vector<ColumnTexts>& columns)
+void data_line(std::string& line, const MeasurementState& s, std::size_t i, bool four_columns,
+               ColumnTexts& texts)
 {
-    line.assign(columns[0].text(s.x_samples[i]));
+    line.assign(texts.text(0, s.x_samples[i]));
     line += ',';
-    line += columns[1].text(s.y_samples[i]);
-    if (columns.size() == 4) {
+    line += texts.text(1, s.y_samples[i]);
+    if (four_columns) {
         line += ',';
-        line += columns[2].text(s.extra1_samples[i]);
+        line += texts.text(2, s.extra1_samples[i]);
         line += ',';
-        line += columns[3].text(s.extra2_samples[i]);
+        line += texts.text(3, s.extra2_samples[i]);
     }
 }
 
@@ -180,12 +149,9 @@ bool write_data_file(MainWindow& window, const std::string& path)
     const int count = s.sample_count;
     const int cycles = s.cycle_count;
     int next_cycle = 0;
-    std::vector<ColumnTexts> columns{{window.driver, s.nInputChannel0, count},
-                                     {window.driver, s.nInputChannel1, count}};
-    if (four_columns) {
-        columns.emplace_back(window.driver, s.nInputChannel2, count);
-        columns.emplace_back(window.driver, s.nInputChannel3, count);
-    }
+    std::vector<int16_t> channels{s.nInputChannel0, s.nInputChannel1};
+    if (four_columns) channels.insert(channels.end(), {s.nInputChannel2, s.nInputChannel3});
+    ColumnTexts texts(window.driver, std::move(channels));
     SaveProgress progress(window);
     std::string line;
     for (int i = 0; i < count && file.ok(); ++i) {
@@ -193,7 +159,7 @@ bool write_data_file(MainWindow& window, const std::string& path)
             progress.show(i, count);
             window.ui.events.process_events();
         }
-        data_line(line, s, static_cast<std::size_t>(i), columns);
+        data_line(line, s, static_cast<std::size_t>(i), four_columns, texts);
         line += "\r\n";
         if (next_cycle < cycles && i == s.cycle_starts[static_cast<std::size_t>(next_cycle)]) {
             file.write(line);

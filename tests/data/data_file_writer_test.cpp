@@ -165,6 +165,31 @@ TEST_F(DataFileWriter, TinyValuesUseTheExponentForm)
     EXPECT_EQ(lines[1], "2.441406E-07,-2.441406E-04");
 }
 
+// Each code's text is worked out once per file and shared between columns
+// whose channels give the same value; a channel of another scale gets its
+// own, and so do a code's first and later appearances.
+TEST_F(DataFileWriter, EachColumnShowsItsOwnChannelsValueOfACode)
+{
+    MeasurementState& s = window.state;
+    s.WithExtChannel = 1;
+    s.nInputChannel0 = 0;
+    s.nInputChannel1 = 5;
+    s.nInputChannel2 = 0;
+    s.nInputChannel3 = 6;
+    driver.volts_per_code_of_channel = {{5, 0.005}, {6, -0.001}};
+    add_sample(-80, -80, -80, -80);
+    add_sample(400, -80, 400, 400);
+    add_sample(-80, 400, -32768, 32767);
+    add_sample(-80, -80, -80, -80);
+
+    const Lines lines = write_and_read();
+
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(Lines(lines.begin() + 1, lines.begin() + 5),
+              (Lines{"-.2,-.4,-.2,.08", "1,-.4,1,-.4", "-.2,2,-81.92,-32.767",
+                     "-.2,-.4,-.2,.08"}));
+}
+
 TEST_F(DataFileWriter, TitleLineWithoutAnySaveAsCommandEndsAfterTheColon)
 {
     window.document.default_file_stem.clear();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     std::optional<int16_t> ini_file_count;  // when set, GetIniFileName reports it instead
     std::vector<std::string> calls;  // board-changing calls, e.g. "PauseAnalogueSweep(0,1)"
     int input_reads = 0;
+    // Input channels on a converter of another scale.
+    std::map<int16_t, double> volts_per_code_of_channel;
 
     double volts_per_code() const { return maximum / 1000.0 / extent; }
 
@@ -44,9 +47,12 @@ public:
         const double code = std::round(volts / volts_per_code()) + zero;
         return static_cast<int16_t>(std::clamp(code, -32768.0, 32767.0));
     }
-    float ConvertAnalogueFloat(int16_t, int16_t code) override
+    float ConvertAnalogueFloat(int16_t channel, int16_t code) override
     {
-        return static_cast<float>((code - zero) * volts_per_code());
+        const auto other = volts_per_code_of_channel.find(channel);
+        const double step =
+            other != volts_per_code_of_channel.end() ? other->second : volts_per_code();
+        return static_cast<float>((code - zero) * step);
     }
     int16_t GetAnalogue(int16_t channel) override
     {
