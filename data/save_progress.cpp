@@ -7,11 +7,12 @@ namespace kurvo {
 
 void SaveProgress::show(int done, int count)
 {
+    // The frame first: within one, the text need not even be made.
+    const std::chrono::microseconds now = window_.clock.steady_now();
+    if (drawn_at_ && now - *drawn_at_ < kDisplayFrame) return;
     std::string text =
         "ﾌｧｲﾙ書き込み中" + format_number(static_cast<double>(done) / count, "##0%");
     if (text == shown_) return;
-    const std::chrono::microseconds now = window_.clock.steady_now();
-    if (drawn_at_ && now - *drawn_at_ < kDisplayFrame) return;
     Controls& controls = window_.ui.controls;
     controls.set_caption(Control::Panel3DStatusBar, text);
     controls.refresh(Control::Panel3DStatusBar);
