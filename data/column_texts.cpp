@@ -9,7 +9,7 @@
 namespace kurvo {
 
 ColumnTexts::ColumnTexts(AnalogDriver& driver, std::vector<int16_t> channels)
-    : driver_(driver), channels_(std::move(channels)), block_numbers_(channels_.size())
+    : driver_(driver), channels_(std::move(channels)), blocks_of_column_(channels_.size())
 {
 }
 
@@ -32,12 +32,9 @@ std::string_view ColumnTexts::new_text(std::size_t column, int16_t code)
 
 ColumnTexts::Slot& ColumnTexts::slot(std::size_t column, uint16_t key)
 {
-    uint16_t& number = block_numbers_[column][key / kBlockSize];
-    if (number == 0) {
-        blocks_.emplace_back();
-        number = static_cast<uint16_t>(blocks_.size());
-    }
-    return blocks_[number - 1u][key % kBlockSize];
+    Block*& block = blocks_of_column_[column][key / kBlockSize];
+    if (block == nullptr) block = &blocks_.emplace_back();
+    return (*block)[key % kBlockSize];
 }
 
 const ColumnTexts::Slot* ColumnTexts::same_value_elsewhere(std::size_t column, uint16_t key,
@@ -46,9 +43,9 @@ const ColumnTexts::Slot* ColumnTexts::same_value_elsewhere(std::size_t column, u
     // Compared bit for bit, so that only the very same value shares a text.
     for (std::size_t other = 0; other < channels_.size(); ++other) {
         if (other == column) continue;
-        const uint16_t number = block_numbers_[other][key / kBlockSize];
-        if (number == 0) continue;
-        const Slot& s = blocks_[number - 1u][key % kBlockSize];
+        const Block* block = blocks_of_column_[other][key / kBlockSize];
+        if (block == nullptr) continue;
+        const Slot& s = (*block)[key % kBlockSize];
         if (s.text != kUnset && std::bit_cast<uint32_t>(s.value) == std::bit_cast<uint32_t>(value))
             return &s;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,8 @@ public:
         // Inline, since a full store asks 32768 times, mostly for a code
         // already seen.
         const auto key = static_cast<uint16_t>(code);
-        if (const uint16_t number = block_numbers_[column][key / kBlockSize]; number != 0) {
-            const Slot& s = blocks_[number - 1u][key % kBlockSize];
+        if (const Block* block = blocks_of_column_[column][key / kBlockSize]) {
+            const Slot& s = (*block)[key % kBlockSize];
             if (s.text != kUnset) return pool_text(s);
         }
         return new_text(column, code);
@@ -49,7 +50,7 @@ private:
 
     std::string_view pool_text(const Slot& s) const
     {
-        return std::string_view(pool_).substr(s.text >> 8, s.text & 0xFF);
+        return std::string_view(pool_.data() + (s.text >> 8), s.text & 0xFF);
     }
     std::string_view new_text(std::size_t column, int16_t code);
     Slot& slot(std::size_t column, uint16_t key);
@@ -59,11 +60,11 @@ private:
     AnalogDriver& driver_;
     std::vector<int16_t> channels_;
     // Slots come in blocks of 256 codes, made when the first code of a block
-    // shows up: a 12-bit board's codes fill 16 blocks, not 65536 slots.
-    // Per column and block of codes: 0 while the block is not made, else its
-    // number in blocks_ plus one.
-    std::vector<std::array<uint16_t, 65536 / kBlockSize>> block_numbers_;
-    std::vector<Block> blocks_;
+    // shows up: a 12-bit board's codes fill 16 blocks, not 65536 slots. Each
+    // block is its own small allocation, which the heap reuses from one save
+    // to the next, and stays in place while more are made.
+    std::vector<std::array<Block*, 65536 / kBlockSize>> blocks_of_column_;
+    std::deque<Block> blocks_;
     std::string pool_;
 };
 
