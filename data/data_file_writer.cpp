@@ -53,19 +53,21 @@ void write_column_labels(ReplacingFile& file, bool four_columns)
     for (std::size_t line = 0; line < lines; ++line) write_line(file, kLabels[line]);
 }
 
-// One data line, ASCII (and so already code page 932), without its CR LF.
-void data_line(std::string& line, const MeasurementState& s, std::size_t i, bool four_columns,
-               ColumnTexts& texts)
+// Appends one data line, ASCII (and so already code page 932), with its
+// CR LF.
+void append_data_line(std::string& lines, const MeasurementState& s, std::size_t i,
+                      bool four_columns, ColumnTexts& texts)
 {
-    line.assign(texts.text(0, s.x_samples[i]));
-    line += ',';
-    line += texts.text(1, s.y_samples[i]);
+    lines += texts.text(0, s.x_samples[i]);
+    lines += ',';
+    lines += texts.text(1, s.y_samples[i]);
     if (four_columns) {
-        line += ',';
-        line += texts.text(2, s.extra1_samples[i]);
-        line += ',';
-        line += texts.text(3, s.extra2_samples[i]);
+        lines += ',';
+        lines += texts.text(2, s.extra1_samples[i]);
+        lines += ',';
+        lines += texts.text(3, s.extra2_samples[i]);
     }
+    lines += "\r\n";
 }
 
 // The user's short date, one blank and the time with seconds; a time that
@@ -153,22 +155,28 @@ bool write_data_file(MainWindow& window, const std::string& path)
     if (four_columns) channels.insert(channels.end(), {s.nInputChannel2, s.nInputChannel3});
     ColumnTexts texts(window.driver, std::move(channels));
     SaveProgress progress(window);
-    std::string line;
+    // The data lines since the last yield, written in one piece.
+    std::string lines;
     for (int i = 0; i < count && file.ok(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
         if (i % kProgressStep == 0) {
+            file.write(lines);
+            lines.clear();
             progress.show(i, count);
             window.ui.events.process_events();
         }
-        data_line(line, s, static_cast<std::size_t>(i), four_columns, texts);
-        line += "\r\n";
         if (next_cycle < cycles && i == s.cycle_starts[static_cast<std::size_t>(next_cycle)]) {
-            file.write(line);
+            // The sample that starts a cycle also ends the block before it.
+            append_data_line(lines, s, at, four_columns, texts);
+            file.write(lines);
+            lines.clear();
             write_column_labels(file, four_columns);
             ++next_cycle;
             write_line(file, "; " + number_text(static_cast<long>(next_cycle)) + " サイクル目");
         }
-        file.write(line);
+        append_data_line(lines, s, at, four_columns, texts);
     }
+    file.write(lines);
     write_column_labels(file, four_columns);
     write_comment_block(window, file);
 
