@@ -9,6 +9,7 @@
 #include "data/profile.h"
 #include "driver/board_setup_dialog.h"
 #include "driver/board_windows.h"
+#include "driver/vector_registers.h"
 
 namespace kurvo {
 
@@ -115,6 +116,7 @@ void SimulatedBoard::catch_up()
     if (now <= tick_) return;
     int64_t ticks = now - tick_;
     tick_ = now;
+    clear_upper_vector_registers();
     if (ticks > kExactTicks) {
         // A long gap, such as a suspended computer: the cell follows the
         // sweep in a bounded number of long implicit steps, which stay
