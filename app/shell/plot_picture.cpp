@@ -37,7 +37,8 @@ QRect PlotPicture::add_line(QLineF line, const QPen& pen)
 
 QRect PlotPicture::add_rect(QRectF rect, QColor colour)
 {
-    return add({QLineF(rect.topLeft(), rect.bottomRight()), rect.toAlignedRect(), QPen(colour), true});
+    return add(
+        {QLineF(rect.topLeft(), rect.bottomRight()), rect.toAlignedRect(), QPen(colour), true});
 }
 
 QRect PlotPicture::add(const Item& item)
