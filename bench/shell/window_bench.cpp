@@ -34,6 +34,10 @@ struct RealWindow {
     RealWindow()
     {
         window.show();
+        settle();
+    }
+    static void settle()
+    {
         for (int i = 0; i < 20; ++i) QApplication::processEvents();
     }
     // One 50 ms timer tick of board time, then what Qt does with it: the
@@ -146,6 +150,46 @@ void BM_WindowSaveFullStore(benchmark::State& state)
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_WindowSaveFullStore)->Unit(benchmark::kMillisecond);
+
+// What each of a save's 256 yields costs when nothing is pending.
+void BM_WindowYieldIdle(benchmark::State& state)
+{
+    RealWindow w;
+    EventPump& events = w.window;
+    for (auto _ : state) events.process_events();
+}
+BENCHMARK(BM_WindowYieldIdle);
+
+// The save alone: the window has painted everything the last save left.
+void BM_WindowSaveFromSettledWindow(benchmark::State& state)
+{
+    RealWindow w;
+    fill_store(w.window.logic().state);
+    const std::string path = (w.dir.path() / "CV1.esv").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RealWindow::settle();
+        state.ResumeTiming();
+        if (!write_data_file(w.window.logic(), path)) state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_WindowSaveFromSettledWindow)->Unit(benchmark::kMillisecond);
+
+// What a save leaves for the message loop: the status bar back to the
+// annotation summary, painted.
+void BM_WindowRepaintAfterSave(benchmark::State& state)
+{
+    RealWindow w;
+    fill_store(w.window.logic().state);
+    const std::string path = (w.dir.path() / "CV1.esv").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!write_data_file(w.window.logic(), path)) state.SkipWithError("write failed");
+        state.ResumeTiming();
+        RealWindow::settle();
+    }
+}
+BENCHMARK(BM_WindowRepaintAfterSave)->Unit(benchmark::kMillisecond);
 
 // The floor: the same bytes, prepared in memory beforehand, written in 64 KiB
 // pieces to a file beside the target. Argument 1 also syncs it and renames it
