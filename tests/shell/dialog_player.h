@@ -34,11 +34,30 @@ private:
         if (played_ || !dialog || !dialog->isVisible() || dialog->objectName() != name_) return;
         played_ = true;
         poll_.stop();
-        // Keys sent before the window is active reach the focus widget
-        // without its focus events, so a button that held the focus stays
-        // the default and takes Enter. A loaded machine activates late.
-        if (!QTest::qWaitForWindowActive(dialog, 10000)) ADD_FAILURE() << "dialog never became active";
+        // Keys sent before the window is active, or before its focus widget
+        // has had its focus event, reach that widget without it, so a
+        // button that held the focus stays the default and takes Enter. A
+        // loaded machine activates late.
+        const bool ready = QTest::qWaitFor(
+            [dialog] {
+                return dialog->isActiveWindow() && dialog->focusWidget() != nullptr &&
+                       dialog->focusWidget()->hasFocus();
+            },
+            10000);
+        if (!ready) ADD_FAILURE() << "dialog never became active with its focus";
+        // A key that reached the wrong button may open another modal window
+        // inside the script; it fails the test instead of waiting for ever.
+        QTimer stray;
+        QObject::connect(&stray, &QTimer::timeout, [dialog] {
+            QWidget* other = QApplication::activeModalWidget();
+            if (other == nullptr || other == dialog || !other->isVisible()) return;
+            ADD_FAILURE() << "unexpected window while playing the dialog: "
+                          << other->windowTitle().toStdString();
+            other->close();
+        });
+        stray.start(50);
         script_(*dialog);
+        stray.stop();
         // A script stopped by a failed check must not leave the test waiting.
         if (dialog->isVisible()) dialog->reject();
     }
