@@ -13,7 +13,11 @@ namespace {
 __attribute__((target("avx"))) void zero_upper() { _mm256_zeroupper(); }
 
 // Without AVX there are no upper halves, and the instruction does not exist.
-const bool kHasAvx = __builtin_cpu_supports("avx");
+// Worked out while statics are made, so the detection is started here.
+const bool kHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
 
 }  // namespace
 
