@@ -183,19 +183,23 @@ void DiffusionCell::substitute(double flux)
     }
 }
 
-double DiffusionCell::reduction_flux(double e_v, double* slope) const
+DiffusionCell::ScaledRates DiffusionCell::scaled_rates(double e_v) const
 {
-    // Rates scaled by exp(-shift) so that no exponential overflows however
-    // far the potential is from the formal one.
+    // Scaled by exp(-shift).
     const double alpha = couple_.transfer_coefficient;
     const double eta = f_ * (e_v - couple_.formal_potential_v);
     const double log_kf = log_k0_ - alpha * eta;
     const double log_kb = log_k0_ + (1.0 - alpha) * eta;
     const double shift = std::max({0.0, log_kf, log_kb});
-    const double kf = scaled_exp(log_kf, shift);
-    const double kb = scaled_exp(log_kb, shift);
+    return {scaled_exp(log_kf, shift), scaled_exp(log_kb, shift), scaled_exp(0.0, shift)};
+}
+
+double DiffusionCell::reduction_flux(double e_v, double* slope) const
+{
+    const double alpha = couple_.transfer_coefficient;
+    const auto [kf, kb, one] = scaled_rates(e_v);
     const double num = kf * o_.p - kb * r_.p;
-    const double den = scaled_exp(0.0, shift) + kf * o_.q + kb * r_.q;
+    const double den = one + kf * o_.q + kb * r_.q;
     if (slope != nullptr) {
         const double d_num = -alpha * f_ * kf * o_.p - (1.0 - alpha) * f_ * kb * r_.p;
         const double d_den = -alpha * f_ * kf * o_.q + (1.0 - alpha) * f_ * kb * r_.q;
@@ -284,19 +288,13 @@ std::complex<double> DiffusionCell::admittance(double omega) const
     // Charge transfer conductance and Warburg term of the linearised
     // Butler-Volmer law at the present surface state, scaled as above.
     const double alpha = couple_.transfer_coefficient;
-    const double eta = f_ * (interface_v_ - couple_.formal_potential_v);
-    const double log_kf = log_k0_ - alpha * eta;
-    const double log_kb = log_k0_ + (1.0 - alpha) * eta;
-    const double shift = std::max({0.0, log_kf, log_kb});
-    const double kf = scaled_exp(log_kf, shift);
-    const double kb = scaled_exp(log_kb, shift);
+    const auto [kf, kb, one] = scaled_rates(interface_v_);
     const double conductance = kFaraday * couple_.area_cm2 * f_ *
                                (alpha * kf * o_.now()[0] + (1.0 - alpha) * kb * r_.now()[0]);
     const std::complex<double> root = std::sqrt(std::complex<double>(0.0, std::max(omega, 0.0)));
     std::complex<double> faradaic = 0.0;
     const std::complex<double> den =
-        scaled_exp(0.0, shift) +
-        (kf / std::sqrt(o_.diffusion) + kb / std::sqrt(r_.diffusion)) / root;
+        one + (kf / std::sqrt(o_.diffusion) + kb / std::sqrt(r_.diffusion)) / root;
     if (std::abs(den) > 0.0 && std::isfinite(std::abs(den))) faradaic = conductance / den;
     const std::complex<double> interface =
         std::complex<double>(0.0, omega * couple_.double_layer_f) + faradaic;

@@ -89,6 +89,15 @@ private:
     // Faradaic reduction flux (mol/cm2/s) at interface potential e_v for the
     // eliminated state, and its derivative with respect to e_v.
     double reduction_flux(double e_v, double* slope) const;
+    // The forward and backward rate constants at interface potential e_v,
+    // and 1, all scaled by the same factor so that none overflows however
+    // far the potential is from the formal one.
+    struct ScaledRates {
+        double forward;
+        double backward;
+        double one;
+    };
+    ScaledRates scaled_rates(double e_v) const;
     // The potential across the interface once the drop in the solution is
     // taken off the applied one, and the reduction flux there. The search
     // starts at guess_v: any potential will do, a near one saves steps.
