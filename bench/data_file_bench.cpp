@@ -6,17 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/headless_window.h"
 #include "app/main_window.h"
+#include "bench/full_store.h"
 #include "data/data_file_writer.h"
 #include "data/sample_store.h"
 #include "data/settings.h"
 #include "tests/support/fake_driver.h"
-#include "app/headless_window.h"
 #include "tests/support/manual_clock.h"
 
 namespace kurvo {
 namespace {
-
 
 void BM_WriteFullStoreFourColumns(benchmark::State& bench)
 {
@@ -33,17 +33,7 @@ void BM_WriteFullStoreFourColumns(benchmark::State& bench)
         create_sample_store(s);
         s.zero_code = driver.zero;
         s.volts_per_output_code = driver.volts_per_code();
-        s.WithExtChannel = 1;
-        for (int i = 0; i < s.sample_capacity; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            s.x_samples[at] = static_cast<int16_t>(1000 + i % 2000);
-            s.y_samples[at] = static_cast<int16_t>(3000 - i % 1500);
-            s.extra1_samples[at] = static_cast<int16_t>(i % 4096);
-            s.extra2_samples[at] = static_cast<int16_t>(4095 - i % 4096);
-            if (i % 1024 == 0) s.cycle_starts[static_cast<std::size_t>(s.cycle_count++)] =
-                static_cast<int16_t>(i);
-        }
-        s.sample_count = s.sample_capacity;
+        fill_full_store(s);
         const std::string path = (folder / "CV1.esv").string();
 
         for (auto _ : bench) {

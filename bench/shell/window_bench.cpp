@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/plot_view.h"
 #include "app/shell/kurvo_window.h"
+#include "bench/full_store.h"
 #include "data/data_file_writer.h"
 #include "data/settings.h"
 #include "driver/simulated_board.h"
@@ -122,27 +123,12 @@ std::string bytes_of(const std::filesystem::path& p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A full store of four columns, as the recording tick leaves it.
-void fill_store(MeasurementState& s)
-{
-    s.WithExtChannel = 1;
-    for (int i = 0; i < s.sample_capacity; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        s.x_samples[at] = static_cast<int16_t>(1000 + i % 2000);
-        s.y_samples[at] = static_cast<int16_t>(3000 - i % 1500);
-        s.extra1_samples[at] = static_cast<int16_t>(i % 4096);
-        s.extra2_samples[at] = static_cast<int16_t>(4095 - i % 4096);
-        if (i % 1024 == 0) s.cycle_starts[static_cast<std::size_t>(s.cycle_count++)] = static_cast<int16_t>(i);
-    }
-    s.sample_count = s.sample_capacity;
-}
-
 // Save As of a full four-column store: 8192 lines and 256 progress updates,
 // each through the real event loop.
 void BM_WindowSaveFullStore(benchmark::State& state)
 {
     RealWindow w;
-    fill_store(w.window.logic().state);
+    fill_full_store(w.window.logic().state);
     const std::string path = (w.dir.path() / "CV1.esv").string();
     for (auto _ : state)
         if (!write_data_file(w.window.logic(), path)) state.SkipWithError("write failed");
@@ -164,7 +150,7 @@ BENCHMARK(BM_WindowYieldIdle);
 void BM_WindowSaveFromSettledWindow(benchmark::State& state)
 {
     RealWindow w;
-    fill_store(w.window.logic().state);
+    fill_full_store(w.window.logic().state);
     const std::string path = (w.dir.path() / "CV1.esv").string();
     for (auto _ : state) {
         state.PauseTiming();
@@ -180,7 +166,7 @@ BENCHMARK(BM_WindowSaveFromSettledWindow)->Unit(benchmark::kMillisecond);
 void BM_WindowRepaintAfterSave(benchmark::State& state)
 {
     RealWindow w;
-    fill_store(w.window.logic().state);
+    fill_full_store(w.window.logic().state);
     const std::string path = (w.dir.path() / "CV1.esv").string();
     for (auto _ : state) {
         state.PauseTiming();
@@ -197,7 +183,7 @@ BENCHMARK(BM_WindowRepaintAfterSave)->Unit(benchmark::kMillisecond);
 void BM_FloorWriteSameBytes(benchmark::State& state)
 {
     RealWindow w;
-    fill_store(w.window.logic().state);
+    fill_full_store(w.window.logic().state);
     const std::filesystem::path target = w.dir.path() / "CV1.esv";
     write_data_file(w.window.logic(), target.string());
     const std::string bytes = bytes_of(target);
