@@ -1,5 +1,6 @@
 #include "data/column_texts.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -13,21 +14,23 @@ ColumnTexts::ColumnTexts(AnalogDriver& driver, std::vector<int16_t> channels)
 {
 }
 
-std::string_view ColumnTexts::new_text(std::size_t column, int16_t code)
+const ColumnTexts::Slot& ColumnTexts::new_text(std::size_t column, int16_t code)
 {
     const auto key = static_cast<uint16_t>(code);
     Slot& s = slot(column, key);
     s.value = driver_.ConvertAnalogueFloat(channels_[column], code);
     if (const Slot* same = same_value_elsewhere(column, key, s.value)) {
-        s.text = same->text;
-    } else {
-        std::array<char, kPlainNumberMax> text{};
-        const auto length =
-            static_cast<std::size_t>(write_plain_number(text.data(), s.value) - text.data());
-        s.text = static_cast<uint32_t>(pool_.size() << 8 | length);
-        pool_.append(text.data(), length);
+        s.cell = same->cell;
+        return s;
     }
-    return pool_text(s);
+    std::array<char, kPlainNumberMax> text{};
+    const auto length =
+        static_cast<std::size_t>(write_plain_number(text.data(), s.value) - text.data());
+    Cell& cell = cells_.emplace_back();
+    std::copy_n(text.data(), std::min(length, cell.chars.size()), cell.chars.data());
+    cell.length = static_cast<uint8_t>(std::min(length, cell.chars.size()));
+    s.cell = static_cast<uint32_t>(cells_.size() - 1);
+    return s;
 }
 
 ColumnTexts::Slot& ColumnTexts::slot(std::size_t column, uint16_t key)
@@ -46,7 +49,7 @@ const ColumnTexts::Slot* ColumnTexts::same_value_elsewhere(std::size_t column, u
         const Block* block = blocks_of_column_[other][key / kBlockSize];
         if (block == nullptr) continue;
         const Slot& s = (*block)[key % kBlockSize];
-        if (s.text != kUnset && std::bit_cast<uint32_t>(s.value) == std::bit_cast<uint32_t>(value))
+        if (s.cell != kUnset && std::bit_cast<uint32_t>(s.value) == std::bit_cast<uint32_t>(value))
             return &s;
     }
     return nullptr;

@@ -3,9 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace kurvo {
@@ -20,39 +19,45 @@ class AnalogDriver;
 // a board usually have one converter.
 class ColumnTexts {
 public:
+    // Each text is kept in a cell of this size and copied as a whole, so
+    // that a data line is put together without a length-dependent copy.
+    static constexpr std::size_t kCellSize = 16;
+
     ColumnTexts(AnalogDriver& driver, std::vector<int16_t> channels);
 
-    // Valid until the next call.
-    std::string_view text(std::size_t column, int16_t code)
+    // Writes the text of a column's code at out, which must have room for
+    // kCellSize bytes, and gives the end of the text.
+    char* append(char* out, std::size_t column, int16_t code)
     {
         // Inline, since a full store asks 32768 times, mostly for a code
         // already seen.
         const auto key = static_cast<uint16_t>(code);
-        if (const Block* block = blocks_of_column_[column][key / kBlockSize]) {
-            const Slot& s = (*block)[key % kBlockSize];
-            if (s.text != kUnset) return pool_text(s);
-        }
-        return new_text(column, code);
+        const Block* block = blocks_of_column_[column][key / kBlockSize];
+        const Slot* s = block != nullptr ? &(*block)[key % kBlockSize] : nullptr;
+        if (s == nullptr || s->cell == kUnset) s = &new_text(column, code);
+        const Cell& cell = cells_[s->cell];
+        std::memcpy(out, &cell, kCellSize);
+        return out + cell.length;
     }
 
 private:
     static constexpr uint32_t kUnset = UINT32_MAX;
     static constexpr std::size_t kBlockSize = 256;
 
+    // A float's plain text is 13 characters at most ("-1.234567E-38").
+    struct Cell {
+        std::array<char, kCellSize - 1> chars{};
+        uint8_t length = 0;
+    };
+    static_assert(sizeof(Cell) == kCellSize);
+
     struct Slot {
-        // Offset into pool_ shifted left by 8, or'ed with the length: a text
-        // is 13 characters at most, and the pool of all of them stays far
-        // below 2^24.
-        uint32_t text = kUnset;
+        uint32_t cell = kUnset;  // index into cells_
         float value = 0;
     };
     using Block = std::array<Slot, kBlockSize>;
 
-    std::string_view pool_text(const Slot& s) const
-    {
-        return std::string_view(pool_.data() + (s.text >> 8), s.text & 0xFF);
-    }
-    std::string_view new_text(std::size_t column, int16_t code);
+    const Slot& new_text(std::size_t column, int16_t code);
     Slot& slot(std::size_t column, uint16_t key);
     // The slot of that code in another column that holds the same value.
     const Slot* same_value_elsewhere(std::size_t column, uint16_t key, float value) const;
@@ -65,7 +70,7 @@ private:
     // to the next, and stays in place while more are made.
     std::vector<std::array<Block*, 65536 / kBlockSize>> blocks_of_column_;
     std::deque<Block> blocks_;
-    std::string pool_;
+    std::vector<Cell> cells_;
 };
 
 }  // namespace kurvo

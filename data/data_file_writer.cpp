@@ -1,6 +1,7 @@
 #include "data/data_file_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -53,22 +54,52 @@ void write_column_labels(ReplacingFile& file, bool four_columns)
     for (std::size_t line = 0; line < lines; ++line) write_line(file, kLabels[line]);
 }
 
-// Appends one data line, ASCII (and so already code page 932), with its
-// CR LF.
-void append_data_line(std::string& lines, const MeasurementState& s, std::size_t i,
-                      bool four_columns, ColumnTexts& texts)
-{
-    lines += texts.text(0, s.x_samples[i]);
-    lines += ',';
-    lines += texts.text(1, s.y_samples[i]);
-    if (four_columns) {
-        lines += ',';
-        lines += texts.text(2, s.extra1_samples[i]);
-        lines += ',';
-        lines += texts.text(3, s.extra2_samples[i]);
+// The data lines between two yields, put together in place: ASCII, and so
+// already code page 932, each with its CR LF.
+class DataLines {
+public:
+    DataLines(const MeasurementState& s, bool four_columns, ColumnTexts& texts)
+        : s_(s), four_columns_(four_columns), texts_(texts)
+    {
     }
-    lines += "\r\n";
-}
+
+    void append(std::size_t i)
+    {
+        // Each text is copied as a whole cell; the next text or the line end
+        // overwrites what lies beyond its length.
+        char* out = texts_.append(end_, 0, s_.x_samples[i]);
+        *out++ = ',';
+        out = texts_.append(out, 1, s_.y_samples[i]);
+        if (four_columns_) {
+            *out++ = ',';
+            out = texts_.append(out, 2, s_.extra1_samples[i]);
+            *out++ = ',';
+            out = texts_.append(out, 3, s_.extra2_samples[i]);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        end_ = out;
+    }
+
+    // Hands the lines to the file and starts afresh.
+    void write_to(ReplacingFile& file)
+    {
+        file.write(std::string_view(bytes_.data(), static_cast<std::size_t>(end_ - bytes_.data())));
+        end_ = bytes_.data();
+    }
+
+private:
+    // Four texts of at most a cell each, three commas and CR LF.
+    static constexpr std::size_t kLineMax = 4 * ColumnTexts::kCellSize + 5;
+
+    const MeasurementState& s_;
+    const bool four_columns_;
+    ColumnTexts& texts_;
+    // The lines between two yields: a line that starts a cycle is written
+    // out before it is taken again.
+    std::array<char, kProgressStep * kLineMax> bytes_{};
+    char* end_ = bytes_.data();
+};
 
 // The user's short date, one blank and the time with seconds; a time that
 // was never set gives no text.
@@ -156,27 +187,25 @@ bool write_data_file(MainWindow& window, const std::string& path)
     ColumnTexts texts(window.driver, std::move(channels));
     SaveProgress progress(window);
     // The data lines since the last yield, written in one piece.
-    std::string lines;
+    DataLines lines(s, four_columns, texts);
     for (int i = 0; i < count && file.ok(); ++i) {
         const auto at = static_cast<std::size_t>(i);
         if (i % kProgressStep == 0) {
-            file.write(lines);
-            lines.clear();
+            lines.write_to(file);
             progress.show(i, count);
             window.ui.events.process_events();
         }
         if (next_cycle < cycles && i == s.cycle_starts[static_cast<std::size_t>(next_cycle)]) {
             // The sample that starts a cycle also ends the block before it.
-            append_data_line(lines, s, at, four_columns, texts);
-            file.write(lines);
-            lines.clear();
+            lines.append(at);
+            lines.write_to(file);
             write_column_labels(file, four_columns);
             ++next_cycle;
             write_line(file, "; " + number_text(static_cast<long>(next_cycle)) + " サイクル目");
         }
-        append_data_line(lines, s, at, four_columns, texts);
+        lines.append(at);
     }
-    file.write(lines);
+    lines.write_to(file);
     write_column_labels(file, four_columns);
     write_comment_block(window, file);
 

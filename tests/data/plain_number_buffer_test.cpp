@@ -162,6 +162,19 @@ TEST(PlainNumberBuffer, SwitchesToTheExponentAtTheSameValues)
               0);
 }
 
+// Floats take their own, integer way from 1e-11 up to 1e7; at each power of
+// ten the digits and the exponent turn over, and around the ends of that
+// range the general way takes over.
+TEST(PlainNumberBuffer, FloatsAroundEveryPowerOfTenGiveTheSameText)
+{
+    std::vector<float> powers;
+    for (int e = -13; e <= 8; ++e) powers.push_back(std::pow(10.0f, static_cast<float>(e)));
+    std::vector<float> values;
+    for (float p : powers)
+        for (float v : neighbours({p, p * 0.99999995f, p * 5.0000005f}, 300)) values.push_back(v);
+    EXPECT_EQ(differences(values, 7), 0);
+}
+
 TEST(PlainNumberBuffer, TiesSpecialValuesAndArbitraryBitPatternsGiveTheSameText)
 {
     // Exact binary fractions whose eighth (or sixteenth) digit is a 5.
