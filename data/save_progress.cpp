@@ -5,11 +5,16 @@
 
 namespace kurvo {
 
+SaveProgress::SaveProgress(MainWindow& window)
+    : window_(window), drawn_at_(window.clock.steady_now())
+{
+}
+
 void SaveProgress::show(int done, int count)
 {
     // The frame first: within one, the text need not even be made.
     const std::chrono::microseconds now = window_.clock.steady_now();
-    if (drawn_at_ && now - *drawn_at_ < kDisplayFrame) return;
+    if (now - drawn_at_ < kDisplayFrame) return;
     std::string text =
         "ﾌｧｲﾙ書き込み中" + format_number(static_cast<double>(done) / count, "##0%");
     if (text == shown_) return;

@@ -15,7 +15,8 @@ struct Converter {
     constexpr int16_t highest_code() const { return static_cast<int16_t>((1 << bits) - 1); }
     // Full span in millivolts, as the driver reports it.
     constexpr int16_t maximum() const { return static_cast<int16_t>(2 * range_mv); }
-    constexpr double volts_per_code() const { return maximum() / 1000.0 / extent(); }
+    // One division: the span over a power of two rounds as the span alone.
+    constexpr double volts_per_code() const { return maximum() / (1000.0 * extent()); }
 
     // Volts to a code, clamped to the converter; NaN reads 0 V.
     int16_t code_of(double volts, int noise) const;

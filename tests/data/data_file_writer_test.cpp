@@ -230,17 +230,18 @@ TEST_F(DataFileWriter, ProgressEvery32SamplesAndLaterSamplesAreNotWritten)
 
     const Lines lines = write_and_read();
 
-    EXPECT_EQ(captions, (std::vector<std::string>{"ﾌｧｲﾙ書き込み中0%", "ﾌｧｲﾙ書き込み中80%"}));
-    EXPECT_EQ(refreshes, (std::vector<int>{1, 2}));
+    // The first text waits for a frame after the start.
+    EXPECT_EQ(captions, (std::vector<std::string>{"", "ﾌｧｲﾙ書き込み中80%"}));
+    EXPECT_EQ(refreshes, (std::vector<int>{0, 1}));
     EXPECT_EQ(lines.size(), 1u + 40 + 4 + 15);
     for (const std::string& line : lines) EXPECT_NE(line, "1,1");
     EXPECT_EQ(window.state.sample_count, 42);
     EXPECT_FALSE(window.saving);
 }
 
-// A fast save draws a new progress text at most once per display frame and
-// never draws the same text twice, while the message loop still runs every
-// 32 samples.
+// A fast save draws a new progress text at most once per display frame, the
+// first a frame after the start, and never draws the same text twice, while
+// the message loop still runs every 32 samples.
 TEST_F(DataFileWriter, ProgressIsDrawnOncePerDisplayFrameAndOnlyWhenItChanges)
 {
     for (int16_t i = 0; i < 8192; ++i) add_sample(static_cast<int16_t>(i % 100), 0);
@@ -259,8 +260,8 @@ TEST_F(DataFileWriter, ProgressIsDrawnOncePerDisplayFrameAndOnlyWhenItChanges)
     ASSERT_TRUE(write_data_file(window, path_in_dir("fast.esv")));
 
     EXPECT_EQ(pumps, 8192 / 32);
-    ASSERT_EQ(drawn.size(), 6u);  // at 0, 16.8, 33.5, 50.3, 67.1 and 83.9 ms
-    EXPECT_EQ(drawn.front(), "ﾌｧｲﾙ書き込み中0%");
+    ASSERT_EQ(drawn.size(), 5u);  // at 16.8, 33.5, 50.3, 67.1 and 83.9 ms
+    EXPECT_EQ(drawn.front(), "ﾌｧｲﾙ書き込み中17%");  // sample 1376 of 8192
     for (std::size_t k = 1; k < drawn.size(); ++k) EXPECT_NE(drawn[k], drawn[k - 1]);
 }
 
