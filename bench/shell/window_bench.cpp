@@ -180,6 +180,8 @@ BENCHMARK(BM_WindowRepaintAfterSave)->Unit(benchmark::kMillisecond);
 // The floor: the same bytes, prepared in memory beforehand, written in 64 KiB
 // pieces to a file beside the target. Argument 1 also syncs it and renames it
 // into place, as every save does so that a crash never leaves half a file.
+// Argument 2 does that and also lets the message loop run as often as the
+// save does, once per 32 lines: what any save of this design must pay.
 void BM_FloorWriteSameBytes(benchmark::State& state)
 {
     RealWindow w;
@@ -188,11 +190,19 @@ void BM_FloorWriteSameBytes(benchmark::State& state)
     write_data_file(w.window.logic(), target.string());
     const std::string bytes = bytes_of(target);
     const std::string temporary = (w.dir.path() / ".floor").string();
-    const bool safely = state.range(0) == 1;
+    const bool safely = state.range(0) >= 1;
+    const int yields = state.range(0) == 2 ? w.window.logic().state.sample_count / 32 : 0;
+    EventPump& events = w.window;
     for (auto _ : state) {
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int yielded = 0;
         for (std::size_t done = 0; done < bytes.size();) {
             const std::size_t piece = std::min<std::size_t>(64 * 1024, bytes.size() - done);
+            // The yields spread over the file as the save spreads them.
+            const auto due = static_cast<int>(static_cast<double>(yields) *
+                                              static_cast<double>(done + piece) /
+                                              static_cast<double>(bytes.size()));
+            for (; yielded < due; ++yielded) events.process_events();
             const ssize_t n = ::write(fd, bytes.data() + done, piece);
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
@@ -204,7 +214,7 @@ void BM_FloorWriteSameBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_FloorWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorWriteSameBytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kurvo
