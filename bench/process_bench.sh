@@ -78,8 +78,14 @@ for round in $(seq "$rounds"); do
     xdotool windowfocus "$window" 2>/dev/null || true
     sleep 0.2
     xdotool key --window "$window" ctrl+q
-    sleep 0.5
-    message=$(xdotool search --onlyvisible --pid "$kurvo_pid" | grep -vx "$window" | tail -n 1)
+    # The message may take a moment on a loaded machine; without it no
+    # sweep runs, which the round reports instead of stopping the script.
+    message=
+    for _ in $(seq 50); do
+        sleep 0.1
+        message=$(xdotool search --onlyvisible --pid "$kurvo_pid" | grep -vx "$window" | tail -n 1 || true)
+        [ -n "$message" ] && break
+    done
     [ -n "$message" ] && xdotool windowfocus "$message" 2>/dev/null || true
     sleep 0.2
     xdotool key Return

@@ -33,7 +33,8 @@ private:
     void open_in_place();
     // 0, or the errno that refused the temporary file.
     int open_temporary();
-    void flush_buffer();
+    // Writes the first length bytes of the buffer and drops them.
+    void write_out(std::size_t length);
     void fail(int error);
 
     std::string target_;
