@@ -11,12 +11,15 @@ const QColor kPaper(255, 255, 255);
 constexpr int kTile = 32;
 // An item on more tiles than this is kept as an item, not as pixels.
 constexpr int kMostTiles = 8;
+// Items waiting for their tiles are drawn at the latest after this many, so
+// that a window nobody paints (minimised, say) does not gather them.
+constexpr std::size_t kMostWaiting = 1024;
 
 }  // namespace
 
 void PlotPicture::clear(QSize size)
 {
-    end_painting();
+    waiting_.clear();
     size_ = size;
     columns_ = std::max(1, (size.width() + kTile - 1) / kTile);
     rows_ = std::max(1, (size.height() + kTile - 1) / kTile);
@@ -49,7 +52,7 @@ QRect PlotPicture::add(const Item& item)
         // Only into the tiles that hold pixels already.
         for (int row = tiles.top(); row <= tiles.bottom(); ++row)
             for (int column = tiles.left(); column <= tiles.right(); ++column)
-                if (!tile(column, row).isNull()) draw(painter_on(column, row), item);
+                if (!tile(column, row).isNull()) wait_for_tile(column, row, item);
         long_items_.push_back(item);
         return item.bounds;
     }
@@ -57,7 +60,7 @@ QRect PlotPicture::add(const Item& item)
     for (int row = tiles.top(); row <= tiles.bottom(); ++row)
         for (int column = tiles.left(); column <= tiles.right(); ++column) {
             cached_tile(column, row);
-            draw(painter_on(column, row), item);
+            wait_for_tile(column, row, item);
             const auto index = static_cast<std::size_t>(row * columns_ + column);
             if (!changed_[index]) to_paint |= tile_rect(column, row);
             changed_[index] = true;
@@ -97,27 +100,31 @@ QImage& PlotPicture::cached_tile(int column, int row)
     return image;
 }
 
-QPainter& PlotPicture::painter_on(int column, int row)
+void PlotPicture::wait_for_tile(int column, int row, const Item& item)
 {
-    const int index = row * columns_ + column;
-    if (index != painted_tile_) {
-        end_painting();
-        painter_.begin(&tile(column, row));
-        painter_.translate(-tile_rect(column, row).topLeft());
-        painted_tile_ = index;
-    }
-    return painter_;
+    waiting_.push_back({row * columns_ + column, item});
+    if (waiting_.size() >= kMostWaiting) draw_waiting();
 }
 
-void PlotPicture::end_painting()
+void PlotPicture::draw_waiting()
 {
-    if (painter_.isActive()) painter_.end();
-    painted_tile_ = -1;
+    // Tile by tile, each tile's items in the order they came.
+    std::stable_sort(waiting_.begin(), waiting_.end(),
+                     [](const Waiting& a, const Waiting& b) { return a.tile < b.tile; });
+    for (auto first = waiting_.begin(); first != waiting_.end();) {
+        QPainter painter(&tiles_[static_cast<std::size_t>(first->tile)]);
+        painter.translate(-tile_rect(first->tile % columns_, first->tile / columns_).topLeft());
+        auto item = first;
+        for (; item != waiting_.end() && item->tile == first->tile; ++item)
+            draw(painter, item->item);
+        first = item;
+    }
+    waiting_.clear();
 }
 
 void PlotPicture::paint(QPainter& painter, const QRegion& region)
 {
-    end_painting();
+    draw_waiting();
     std::fill(changed_.begin(), changed_.end(), false);
     QRegion rest = region;
     const QRect tiles = tiles_of(region.boundingRect());

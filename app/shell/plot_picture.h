@@ -49,10 +49,11 @@ private:
     QImage& tile(int column, int row);
     // The tile's pixels, made on first use from what was drawn before.
     QImage& cached_tile(int column, int row);
-    // A painter on the tile, kept open while items go on the same tile:
-    // the trace comes in short lines, mostly many in a row on one tile.
-    QPainter& painter_on(int column, int row);
-    void end_painting();
+    // Items go on their tiles when a paint needs them: the trace comes in
+    // short lines, mostly many on one tile, and a painter costs more to open
+    // than a short line to draw.
+    void wait_for_tile(int column, int row, const Item& item);
+    void draw_waiting();
     static void draw(QPainter& painter, const Item& item);
 
     QSize size_;
@@ -64,8 +65,11 @@ private:
     std::vector<bool> changed_;
     // Items across many tiles, kept to draw them again where needed.
     std::vector<Item> long_items_;
-    QPainter painter_;
-    int painted_tile_ = -1;
+    struct Waiting {
+        int tile;  // row * columns_ + column
+        Item item;
+    };
+    std::vector<Waiting> waiting_;
 };
 
 }  // namespace kurvo::shell

@@ -165,6 +165,32 @@ TEST(PlotPicture, AsksToPaintAgainWhatChangedOnceUntilItIsPainted)
     EXPECT_TRUE(picture.add_line(QLineF(0, 5, 300, 5), trace).contains(QRect(0, 5, 300, 1)));
 }
 
+// Thousands of short lines with no paint between them, as while the window
+// is minimised: 2000 dashes, then every other one again in another colour.
+// Level dashes step nowhere at a tile's edge, so the picture must match one
+// picture exactly.
+TEST(PlotPicture, ThousandsOfLinesBeforeAPaintAreAllDrawnInTheirOrder)
+{
+    PlotPicture picture;
+    picture.clear(kPlot);
+    QImage expected(kPlot, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter reference(&expected);
+    const auto dash = [&](int place, const QColor& colour) {
+        const double x = 2 + (place % 50) * 6;
+        const double y = 2 + (place / 50) * 5;
+        const QLineF line(x, y, x + 2, y);
+        const QPen pen(colour, 1);
+        (void)picture.add_line(line, pen);
+        reference.setPen(pen);
+        reference.drawLine(line);
+    };
+    for (int place = 0; place < 2000; ++place) dash(place, kTrace);
+    for (int place = 0; place < 2000; place += 2) dash(place, kGrid);
+    reference.end();
+    EXPECT_EQ(painted(picture, QRect(QPoint(0, 0), kPlot)), expected);
+}
+
 TEST(PlotPicture, ClearingLeavesPaperOfTheNewSize)
 {
     const Drawing drawing;
