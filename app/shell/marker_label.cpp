@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "app/shell/pictures.h"
 
@@ -20,8 +21,18 @@ MarkerLabel::MarkerLabel(Control marker, QWidget* parent) : QLabel(parent), mark
 {
     setPixmap(marker_picture(marker));
     setFixedSize(32, 32);
+    // The picture covers the whole label, so the plot below need not be
+    // painted first, which the trace passing under a marker would cost
+    // every tick.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAcceptDrops(true);
     setCursor(Qt::OpenHandCursor);
+}
+
+void MarkerLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, pixmap());
 }
 
 QMimeData* MarkerLabel::drag_data(Control marker)

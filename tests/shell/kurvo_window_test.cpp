@@ -21,6 +21,7 @@
 #include "app/plot_view.h"
 #include "app/shell/kurvo_window.h"
 #include "app/shell/marker_label.h"
+#include "app/shell/pictures.h"
 #include "app/shell/plot_canvas.h"
 #include "data/settings.h"
 #include "driver/simulated_board.h"
@@ -151,6 +152,29 @@ TEST_F(KurvoWindowTest, ToolbarStartKeepsTheTraceGrowingOnTheCanvas)
     EXPECT_GT(red_pixels(), 20);
     window.action(Control::IDM_CONTROLPAUSE)->trigger();
     EXPECT_EQ(window.logic().state.sweep_running, kFalse);
+}
+
+// The markers paint themselves alone, without the plot below them: each must
+// show its whole picture, over paper and trace alike.
+TEST_F(KurvoWindowTest, EachMarkerShowsItsWholePicture)
+{
+    window.show();
+    QApplication::processEvents();
+    window.action(Control::IDM_CONTROLCONTINUE)->trigger();
+    run_until([this] { return red_pixels() > 20; }, 20s);
+    window.action(Control::IDM_CONTROLPAUSE)->trigger();
+    QApplication::processEvents();
+    for (Control marker : {Control::ImageBegin, Control::ImageRest, Control::ImageLow,
+                           Control::ImageHigh}) {
+        SCOPED_TRACE(static_cast<int>(marker));
+        QWidget* label = window.widget(marker);
+        ASSERT_TRUE(label->isVisible());
+        const QRect place(label->mapTo(&window, QPoint(0, 0)), label->size());
+        const QImage shown = window.grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture =
+            shell::marker_picture(marker).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, picture);
+    }
 }
 
 TEST_F(KurvoWindowTest, AMarkerLetGoOverAnotherControlChangesNothing)
