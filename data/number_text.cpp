@@ -69,6 +69,10 @@ char* write_plain_form(char* out, bool negative, std::string_view kept, int expo
 // every one of them outward.
 char* write_plain_digits(char* out, double value, int significant)
 {
+    if (std::isnan(value)) return copy(out, "NaN");
+    if (std::isinf(value)) return copy(out, value < 0 ? "-Inf" : "Inf");
+    if (value == 0) return copy(out, "0");  // -0.0 as well
+
     std::array<char, 32> scientific{};
     const char* const end = std::to_chars(scientific.data(), scientific.data() + scientific.size(),
                                           value, std::chars_format::scientific, significant - 1)
@@ -94,7 +98,7 @@ char* write_plain_digits(char* out, double value, int significant)
 // is several times faster than the general conversion: a data file has
 // thousands of them. Takes the magnitudes from about 1e-11 up to 1e7, which
 // hold every value a board gives in volts; gives false for the others, which
-// take the general way.
+// take the general way, as do zero, NaN and the infinities.
 bool seven_float_digits(float value, uint32_t& digits, int& exponent)
 {
     constexpr uint32_t kLowest = 1'000'000;
@@ -154,9 +158,6 @@ std::string with_sign_slot(std::string digits)
 
 char* write_plain_number(char* out, float value)
 {
-    if (std::isnan(value)) return copy(out, "NaN");
-    if (std::isinf(value)) return copy(out, value < 0 ? "-Inf" : "Inf");
-    if (value == 0) return copy(out, "0");  // -0.0 as well
     uint32_t digits = 0;
     int exponent = 0;
     if (!seven_float_digits(value, digits, exponent))
@@ -172,9 +173,6 @@ char* write_plain_number(char* out, float value)
 
 char* write_plain_number(char* out, double value)
 {
-    if (std::isnan(value)) return copy(out, "NaN");
-    if (std::isinf(value)) return copy(out, value < 0 ? "-Inf" : "Inf");
-    if (value == 0) return copy(out, "0");  // -0.0 as well
     return write_plain_digits(out, value, kDoubleDigits);
 }
 
