@@ -68,6 +68,15 @@ struct RealWindow {
     shell::KurvoWindow window{board, settings, clock, dir.path()};
 };
 
+// A window whose store is full, as every save benchmark writes it, and the
+// file it is saved to.
+struct FullStoreWindow : RealWindow {
+    FullStoreWindow() { fill_full_store(window.logic().state); }
+    bool save() { return write_data_file(window.logic(), path.string()); }
+
+    const std::filesystem::path path = dir.path() / "CV1.esv";
+};
+
 void BM_WindowTickIdle(benchmark::State& state)
 {
     RealWindow w;
@@ -127,13 +136,11 @@ std::string bytes_of(const std::filesystem::path& p)
 // each through the real event loop.
 void BM_WindowSaveFullStore(benchmark::State& state)
 {
-    RealWindow w;
-    fill_full_store(w.window.logic().state);
-    const std::string path = (w.dir.path() / "CV1.esv").string();
+    FullStoreWindow w;
     for (auto _ : state)
-        if (!write_data_file(w.window.logic(), path)) state.SkipWithError("write failed");
+        if (!w.save()) state.SkipWithError("write failed");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(std::filesystem::file_size(path)));
+                            static_cast<int64_t>(std::filesystem::file_size(w.path)));
 }
 BENCHMARK(BM_WindowSaveFullStore)->Unit(benchmark::kMillisecond);
 
@@ -149,14 +156,12 @@ BENCHMARK(BM_WindowYieldIdle);
 // The save alone: the window has painted everything the last save left.
 void BM_WindowSaveFromSettledWindow(benchmark::State& state)
 {
-    RealWindow w;
-    fill_full_store(w.window.logic().state);
-    const std::string path = (w.dir.path() / "CV1.esv").string();
+    FullStoreWindow w;
     for (auto _ : state) {
         state.PauseTiming();
         RealWindow::settle();
         state.ResumeTiming();
-        if (!write_data_file(w.window.logic(), path)) state.SkipWithError("write failed");
+        if (!w.save()) state.SkipWithError("write failed");
     }
 }
 BENCHMARK(BM_WindowSaveFromSettledWindow)->Unit(benchmark::kMillisecond);
@@ -165,12 +170,10 @@ BENCHMARK(BM_WindowSaveFromSettledWindow)->Unit(benchmark::kMillisecond);
 // annotation summary, painted.
 void BM_WindowRepaintAfterSave(benchmark::State& state)
 {
-    RealWindow w;
-    fill_full_store(w.window.logic().state);
-    const std::string path = (w.dir.path() / "CV1.esv").string();
+    FullStoreWindow w;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!write_data_file(w.window.logic(), path)) state.SkipWithError("write failed");
+        if (!w.save()) state.SkipWithError("write failed");
         state.ResumeTiming();
         RealWindow::settle();
     }
@@ -184,10 +187,9 @@ BENCHMARK(BM_WindowRepaintAfterSave)->Unit(benchmark::kMillisecond);
 // save does, once per 32 lines: what any save of this design must pay.
 void BM_FloorWriteSameBytes(benchmark::State& state)
 {
-    RealWindow w;
-    fill_full_store(w.window.logic().state);
-    const std::filesystem::path target = w.dir.path() / "CV1.esv";
-    write_data_file(w.window.logic(), target.string());
+    FullStoreWindow w;
+    const std::filesystem::path& target = w.path;
+    w.save();
     const std::string bytes = bytes_of(target);
     const std::string temporary = (w.dir.path() / ".floor").string();
     const bool safely = state.range(0) >= 1;
