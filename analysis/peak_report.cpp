@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "data/number_text.h"
+#include "base/number_text.h"
 
 namespace kurvo {
 namespace {

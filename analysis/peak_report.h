@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/peak_finder.h"
-#include "data/data_file_reader.h"
+#include "formats/data_file_reader.h"
 
 namespace kurvo {
 

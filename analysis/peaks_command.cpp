@@ -10,8 +10,8 @@
 
 #include "analysis/peak_report.h"
 #include "analysis/voltammogram_plot.h"
-#include "data/data_file_reader.h"
-#include "data/replacing_file.h"
+#include "base/replacing_file.h"
+#include "formats/data_file_reader.h"
 
 namespace kurvo {
 namespace {

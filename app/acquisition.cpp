@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/main_window.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
 #include "app/run_journal.h"
-#include "data/number_text.h"
-#include "data/sample_store.h"
+#include "app/sample_store.h"
+#include "base/number_text.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

@@ -1,14 +1,15 @@
 #include "app/commands.h"
 
+#include "app/document.h"
 #include "app/help_topics.h"
-#include "app/main_window.h"
 #include "app/run_control.h"
 #include "app/trigger.h"
 #include "app/zoom.h"
-#include "data/document.h"
+#include "base/version.h"
 #include "dialogs/comment.h"
 #include "dialogs/formkurv.h"
 #include "dialogs/xych.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 
@@ -105,7 +106,7 @@ void run_command(MainWindow& window, Control source)
         press_f1_in_main_window(window);
         break;
     case Control::IDM_HELPABOUT:
-        window.ui.messages.message_box("KURVO Version 1.00.06", window.document.app_title,
+        window.ui.messages.message_box(kSoftwareName, window.document.app_title,
                                        Buttons::Ok, Icon::None);
         break;
     default:

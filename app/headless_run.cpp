@@ -9,15 +9,15 @@
 
 #include "app/acquisition.h"
 #include "app/commands.h"
-#include "app/derived_settings.h"
+#include "app/document.h"
 #include "app/headless_window.h"
-#include "app/main_window.h"
 #include "app/window_lifecycle.h"
-#include "data/document.h"
-#include "data/settings.h"
-#include "driver/cell_choices.h"
-#include "driver/simulated_board.h"
-#include "driver/simulated_clock.h"
+#include "base/simulated_clock.h"
+#include "boards/simulated/cell_choices.h"
+#include "boards/simulated/simulated_board.h"
+#include "state/derived_settings.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 
 namespace kurvo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_ports.h"
+#include "state/window_ports.h"
 
 namespace kurvo {
 

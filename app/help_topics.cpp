@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/main_window.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/window_ports.h"
+#include "state/window_ports.h"
 
 namespace kurvo {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "driver/clock.h"
+#include "base/clock.h"
 
 namespace kurvo {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/window_ports.h"
+#include "state/window_ports.h"
 
 namespace kurvo {
 

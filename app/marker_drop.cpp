@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/main_window.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

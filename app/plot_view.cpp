@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "app/main_window.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window_ports.h"
+#include "state/window_ports.h"
 
 namespace kurvo {
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/main_window.h"
+#include "app/document.h"
 #include "app/plot_view.h"
 #include "app/run_journal.h"
-#include "data/document.h"
-#include "data/number_text.h"
-#include "data/sample_store.h"
-#include "dialogs/annotation_summary.h"
+#include "app/sample_store.h"
+#include "base/number_text.h"
 #include "dialogs/sweep.h"
+#include "state/annotation_summary.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "app/derived_settings.h"
-#include "app/main_window.h"
+#include "app/document.h"
 #include "app/plot_view.h"
-#include "data/document.h"
-#include "data/journal_file.h"
-#include "data/sample_store.h"
-#include "dialogs/annotation_summary.h"
+#include "app/sample_store.h"
+#include "formats/journal_file.h"
+#include "state/annotation_summary.h"
+#include "state/derived_settings.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

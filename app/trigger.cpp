@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/main_window.h"
-#include "data/file_dialog.h"
+#include "app/file_dialog.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 

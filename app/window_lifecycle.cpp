@@ -1,15 +1,15 @@
 #include "app/window_lifecycle.h"
 
-#include "app/derived_settings.h"
-#include "app/main_window.h"
+#include "app/document.h"
+#include "app/file_dialog.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
 #include "app/run_journal.h"
-#include "app/settings_keys.h"
-#include "data/document.h"
-#include "data/file_dialog.h"
-#include "data/sample_store.h"
-#include "data/settings.h"
+#include "app/sample_store.h"
+#include "state/derived_settings.h"
+#include "state/main_window.h"
+#include "state/settings.h"
+#include "state/settings_keys.h"
 
 namespace kurvo {
 

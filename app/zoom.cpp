@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/main_window.h"
 #include "app/plot_view.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include "app/acquisition.h"
-#include "app/main_window.h"
-#include "app/plot_view.h"
-#include "data/sample_store.h"
-#include "data/settings.h"
-#include "tests/support/fake_driver.h"
 #include "app/headless_window.h"
+#include "app/plot_view.h"
+#include "app/sample_store.h"
+#include "state/main_window.h"
+#include "state/settings.h"
+#include "tests/support/fake_driver.h"
 #include "tests/support/manual_clock.h"
 
 namespace kurvo {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/headless_run.h"
-#include "driver/cell_choices.h"
-#include "driver/simulated_board.h"
+#include "boards/simulated/cell_choices.h"
+#include "boards/simulated/simulated_board.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/cp932.h"
+#include "base/cp932.h"
 
 namespace kurvo {
 namespace {

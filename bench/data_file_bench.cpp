@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include "app/headless_window.h"
-#include "app/main_window.h"
+#include "app/sample_store.h"
+#include "app/write_data_file.h"
 #include "bench/full_store.h"
-#include "data/data_file_writer.h"
-#include "data/sample_store.h"
-#include "data/settings.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/manual_clock.h"
 

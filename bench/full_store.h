@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/measurement_state.h"
+#include "state/measurement_state.h"
 
 namespace kurvo {
 

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "data/number_text.h"
+#include "base/number_text.h"
 
 namespace kurvo {
 namespace {

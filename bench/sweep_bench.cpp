@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "driver/simulated_board.h"
+#include "boards/simulated/simulated_board.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 

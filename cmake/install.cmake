@@ -14,20 +14,14 @@ install(CODE "
     file(CREATE_LINK ../${KURVO_PRIVATE_DIR}/kurvo
          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kurvo\" SYMBOLIC)")
 
-if(TARGET kurvo_example_driver)
-    install(TARGETS kurvo_example_driver LIBRARY DESTINATION ${KURVO_PRIVATE_DIR}/drivers)
-endif()
+install(TARGETS kurvo_example_driver LIBRARY DESTINATION ${KURVO_PRIVATE_DIR}/drivers)
 
 # The command-line tools, each with its manual page.
-set(KURVO_MAN_PAGES kurvo)
-foreach(tool qscope-listen kurvo-simulate kurvo-peaks)
-    if(TARGET ${tool})
-        install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-        list(APPEND KURVO_MAN_PAGES ${tool})
-    endif()
-endforeach()
-foreach(page ${KURVO_MAN_PAGES})
-    set(source ${CMAKE_CURRENT_SOURCE_DIR}/resources/man/${page}.1)
+set(KURVO_TOOLS qscope-listen kurvo-simulate kurvo-peaks)
+install(TARGETS ${KURVO_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(page kurvo ${KURVO_TOOLS})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/resources/man/${page}.1.in ${source} @ONLY)
     set(packed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1.gz)
     add_custom_command(OUTPUT ${packed}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
@@ -42,10 +36,13 @@ install(FILES ${KURVO_PACKED_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
 # program's own picture code.
 install(FILES resources/desktop/org.kurvo.Kurvo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES resources/desktop/org.kurvo.Kurvo.metainfo.xml
+configure_file(resources/desktop/org.kurvo.Kurvo.metainfo.xml.in
+               ${CMAKE_CURRENT_BINARY_DIR}/org.kurvo.Kurvo.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/org.kurvo.Kurvo.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-add_executable(kurvo_icon_export app/icon_export/main.cpp)
+add_executable(kurvo_icon_export commands/icon-export/main.cpp)
 target_link_libraries(kurvo_icon_export PRIVATE kurvo_shell)
+kurvo_include_folders(kurvo_icon_export commands/icon-export shell)
 set(KURVO_ICON_DIR ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor)
 add_custom_command(OUTPUT ${KURVO_ICON_DIR}/256x256/apps/kurvo.png
     COMMAND kurvo_icon_export ${KURVO_ICON_DIR}

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "app/main_window.h"
-#include "data/profile.h"
-#include "data/profile_text.h"
-#include "dialogs/annotation_summary.h"
+#include "base/profile.h"
+#include "base/profile_text.h"
+#include "state/annotation_summary.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

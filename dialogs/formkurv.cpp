@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/derived_settings.h"
-#include "app/main_window.h"
-#include "data/number_text.h"
+#include "base/number_text.h"
+#include "state/derived_settings.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

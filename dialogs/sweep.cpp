@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/main_window.h"
-#include "data/number_text.h"
+#include "base/number_text.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

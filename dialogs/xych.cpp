@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/main_window.h"
+#include "state/main_window.h"
 
 namespace kurvo {
 namespace {

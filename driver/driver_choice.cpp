@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <variant>
 
-#include "data/profile.h"
+#include "base/profile.h"
 #include "driver/loaded_driver.h"
-#include "driver/simulated_board.h"
 
 namespace kurvo {
 
@@ -42,7 +41,8 @@ std::filesystem::path chosen_driver_library(const std::filesystem::path& config_
     return stored_driver_library(config_folder / "analog.ini");
 }
 
-DriverChoice open_board_driver(const Clock& clock, const std::filesystem::path& config_folder)
+DriverChoice open_board_driver(const std::filesystem::path& config_folder,
+                               const BuiltInBoard& built_in)
 {
     const std::filesystem::path library = chosen_driver_library(config_folder);
     DriverChoice choice;
@@ -54,7 +54,7 @@ DriverChoice open_board_driver(const Clock& clock, const std::filesystem::path& 
         }
         choice.problem = std::get<std::string>(loaded) + "\n模擬ボードで動作します。";
     }
-    choice.driver = std::make_unique<SimulatedBoard>(clock, config_folder);
+    choice.driver = built_in();
     return choice;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "driver/analog_driver.h"
-#include "driver/clock.h"
 
 namespace kurvo {
 
@@ -30,8 +30,13 @@ struct DriverChoice {
     std::string problem;
 };
 
-// Loads the chosen driver library, or the simulated board when none is
+// Makes the board that runs when no library is chosen or the chosen one
+// cannot be used: the simulated board.
+using BuiltInBoard = std::function<std::unique_ptr<AnalogDriver>()>;
+
+// Loads the chosen driver library, or the built-in board when none is
 // chosen or the chosen one cannot be used.
-DriverChoice open_board_driver(const Clock& clock, const std::filesystem::path& config_folder);
+DriverChoice open_board_driver(const std::filesystem::path& config_folder,
+                               const BuiltInBoard& built_in);
 
 }  // namespace kurvo

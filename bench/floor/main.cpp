@@ -7,8 +7,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "app/main_window.h"
-#include "app/shell/menu_tree.h"
+#include "shell/menu_tree.h"
+#include "state/main_window.h"
 
 int main(int argc, char* argv[])
 {

@@ -16,13 +16,13 @@
 #include <benchmark/benchmark.h>
 
 #include "app/acquisition.h"
-#include "app/main_window.h"
 #include "app/plot_view.h"
-#include "app/shell/kurvo_window.h"
+#include "app/write_data_file.h"
 #include "bench/full_store.h"
-#include "data/data_file_writer.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "boards/simulated/simulated_board.h"
+#include "shell/kurvo_window.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data/data_file_writer.h"
+#include "app/write_data_file.h"
 #include "tests/analysis/simulated_voltammogram.h"
-#include "tests/data/document_fixture.h"
+#include "tests/app/document_fixture.h"
 
 namespace kurvo {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "analysis/peak_report.h"
 #include "app/headless_run.h"
-#include "data/data_file_reader.h"
-#include "driver/cell_choices.h"
-#include "driver/simulated_board.h"
+#include "boards/simulated/cell_choices.h"
+#include "boards/simulated/simulated_board.h"
+#include "formats/data_file_reader.h"
 #include "tests/support/temp_dir.h"
 
 namespace kurvo {

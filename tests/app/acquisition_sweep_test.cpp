@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
 #include "app/window_lifecycle.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "boards/simulated/simulated_board.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/main_window.h"
 #include "app/window_lifecycle.h"
-#include "data/settings.h"
+#include "base/version.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
@@ -87,7 +88,7 @@ TEST(Commands, DriverWindowsAndAbout)
     EXPECT_EQ(run_on_fresh_window(Control::ID_HELP_ANALOGUE).driver_calls,
               std::vector<std::string>{"AnalogueWinHelp"});
     EXPECT_EQ(run_on_fresh_window(Control::IDM_HELPABOUT).messages,
-              std::vector<std::string>{"KURVO Version 1.00.06 | KURVO"});
+              std::vector<std::string>{std::string(kSoftwareName) + " | KURVO"});
     EXPECT_EQ(run_on_fresh_window(Control::OptionButton).driver_calls,
               std::vector<std::string>{"StartAnalogueSweep(0)"});
 }
@@ -112,7 +113,7 @@ TEST(Commands, AboutIsAnOkBoxWithoutIconUnderTheProgramsTitle)
     startup(window);
     run_command(window, Control::IDM_HELPABOUT);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "KURVO Version 1.00.06");
+    EXPECT_EQ(ui.messages[0].text, kSoftwareName);
     EXPECT_EQ(ui.messages[0].title, "KURVO");
     EXPECT_EQ(ui.messages[0].buttons, Buttons::Ok);
     EXPECT_EQ(ui.messages[0].icon, Icon::None);

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/main_window.h"
 #include "app/window_lifecycle.h"
-#include "data/settings.h"
-#include "driver/board_windows.h"
+#include "boards/simulated/board_windows.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/file_bytes.h"

@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/main_window.h"
 #include "app/window_lifecycle.h"
-#include "data/data_file_writer.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "app/write_data_file.h"
+#include "boards/simulated/simulated_board.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"

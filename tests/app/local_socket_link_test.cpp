@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/local_socket_link.h"
-#include "driver/clock.h"
+#include "base/clock.h"
 #include "tests/support/local_companion.h"
 #include "tests/support/temp_dir.h"
 

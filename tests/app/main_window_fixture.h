@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
 #include "app/plot_view.h"
-#include "data/sample_store.h"
-#include "data/settings.h"
+#include "app/sample_store.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"

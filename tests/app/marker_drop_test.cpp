@@ -7,7 +7,7 @@
 #include "app/run_control.h"
 #include "app/window_lifecycle.h"
 #include "app/zoom.h"
-#include "driver/simulated_board.h"
+#include "boards/simulated/simulated_board.h"
 #include "tests/app/main_window_fixture.h"
 
 namespace kurvo {

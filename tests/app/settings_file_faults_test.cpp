@@ -15,16 +15,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
 #include "app/commands.h"
 #include "app/window_lifecycle.h"
-#include "data/profile.h"
+#include "base/profile.h"
+#include "boards/simulated/simulated_board.h"
 #include "dialogs/comment.h"
-#include "driver/simulated_board.h"
-#include "data/settings.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_driver.h"
-#include "tests/support/file_bytes.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/acquisition.h"
-#include "app/main_window.h"
 #include "app/run_control.h"
 #include "app/window_lifecycle.h"
-#include "data/settings.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/file_bytes.h"

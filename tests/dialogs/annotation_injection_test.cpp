@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "data/cp932.h"
-#include "data/data_file_writer.h"
-#include "data/profile.h"
+#include "app/write_data_file.h"
+#include "base/cp932.h"
+#include "base/profile.h"
+#include "base/version.h"
 #include "dialogs/comment.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -91,7 +92,7 @@ TEST_P(AnnotationInjection, StaysInsideItsOwnValueAndLine)
     ASSERT_EQ(lines.size(), 1u + 1 + 4 + 15);
     EXPECT_EQ(lines[6].rfind(";測定者 = ", 0), 0u);
     EXPECT_EQ(lines[7].rfind(";試料 = ", 0), 0u);
-    EXPECT_EQ(lines[8], ";測定ソフト = KURVO Version 1.00.06");
+    EXPECT_EQ(lines[8], std::string(";測定ソフト = ") + kSoftwareName);
     for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n"s), std::string::npos);
 }
 

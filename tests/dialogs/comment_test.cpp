@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "data/profile.h"
+#include "base/profile.h"
 #include "dialogs/comment.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/file_bytes.h"

@@ -9,11 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "data/profile.h"
-#include "driver/board_setup_dialog.h"
+#include "base/profile.h"
+#include "boards/simulated/board_choice.h"
+#include "boards/simulated/board_setup_dialog.h"
+#include "boards/simulated/simulated_board.h"
 #include "driver/driver_choice.h"
 #include "driver/loaded_driver.h"
-#include "driver/simulated_board.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,13 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
-#include "app/main_window.h"
 #include "app/window_lifecycle.h"
-#include "data/profile.h"
-#include "data/settings.h"
+#include "base/profile.h"
+#include "boards/simulated/board_choice.h"
+#include "boards/simulated/simulated_board.h"
 #include "driver/driver_choice.h"
 #include "driver/loaded_driver.h"
-#include "driver/simulated_board.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"

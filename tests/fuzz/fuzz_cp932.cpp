@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/cp932.h"
+#include "base/cp932.h"
 
 namespace {
 

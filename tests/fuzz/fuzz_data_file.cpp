@@ -19,15 +19,16 @@
 #include <vector>
 
 #include "app/headless_window.h"
-#include "app/main_window.h"
-#include "data/cp932.h"
-#include "data/data_file_reader.h"
-#include "data/data_file_writer.h"
-#include "data/number_text.h"
-#include "data/profile_text.h"
-#include "data/sample_store.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "app/sample_store.h"
+#include "app/write_data_file.h"
+#include "base/cp932.h"
+#include "base/number_text.h"
+#include "base/profile_text.h"
+#include "base/version.h"
+#include "boards/simulated/simulated_board.h"
+#include "formats/data_file_reader.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/manual_clock.h"
 
 namespace {
@@ -178,7 +179,7 @@ void round_trip(Input in)
     }
     check(file.comment.operator_name == kurvo::from_cp932(kurvo::to_cp932(s.operator_name)));
     check(file.comment.sample_name == kurvo::from_cp932(kurvo::to_cp932(s.sample_name)));
-    check(file.comment.software == "KURVO Version 1.00.06");
+    check(file.comment.software == kurvo::kSoftwareName);
     check(file.comment.x_resolution_v.has_value() == (s.TriggerEvent != 0));
     check(file.comment.time_resolution_s.has_value() == (s.TriggerEvent == 0));
 }

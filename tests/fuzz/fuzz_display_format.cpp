@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/number_text.h"
+#include "base/number_text.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "app/headless_window.h"
-#include "app/main_window.h"
 #include "app/run_journal.h"
-#include "data/journal_file.h"
-#include "data/sample_store.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "app/sample_store.h"
+#include "boards/simulated/simulated_board.h"
+#include "formats/journal_file.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/manual_clock.h"
 
 namespace {

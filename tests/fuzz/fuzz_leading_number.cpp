@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/number_text.h"
+#include "base/number_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/number_text.h"
+#include "base/number_text.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/profile.h"
-#include "data/profile_text.h"
+#include "base/profile.h"
+#include "base/profile_text.h"
 
 namespace {
 

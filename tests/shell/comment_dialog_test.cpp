@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/kurvo_window.h"
-#include "data/profile.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "base/profile.h"
+#include "boards/simulated/simulated_board.h"
+#include "shell/kurvo_window.h"
+#include "state/settings.h"
 #include "tests/shell/dialog_player.h"
 #include "tests/shell/focus_keys.h"
 #include "tests/support/manual_clock.h"

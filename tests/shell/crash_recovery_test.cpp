@@ -19,13 +19,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
 #include "app/run_journal.h"
 #include "app/window_lifecycle.h"
-#include "data/data_file_writer.h"
-#include "data/journal_file.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "app/write_data_file.h"
+#include "boards/simulated/simulated_board.h"
+#include "formats/journal_file.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"

@@ -17,12 +17,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/help_window.h"
-#include "app/shell/kurvo_window.h"
-#include "app/shell/plot_canvas.h"
-#include "app/shell/twips.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "boards/simulated/simulated_board.h"
+#include "shell/help_window.h"
+#include "shell/kurvo_window.h"
+#include "shell/plot_canvas.h"
+#include "shell/twips.h"
+#include "state/settings.h"
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"

@@ -18,11 +18,11 @@
 #include <gtest/gtest.h>
 
 #include "app/plot_view.h"
-#include "app/shell/kurvo_window.h"
-#include "app/shell/marker_label.h"
-#include "app/shell/plot_canvas.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "boards/simulated/simulated_board.h"
+#include "shell/kurvo_window.h"
+#include "shell/marker_label.h"
+#include "shell/plot_canvas.h"
+#include "state/settings.h"
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/panel_label.h"
+#include "shell/panel_label.h"
 
 namespace kurvo::shell {
 namespace {

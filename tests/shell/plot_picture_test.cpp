@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/plot_picture.h"
+#include "shell/plot_picture.h"
 
 namespace kurvo::shell {
 namespace {

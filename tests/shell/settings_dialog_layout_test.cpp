@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
-#include "app/shell/channel_dialog.h"
-#include "app/shell/comment_dialog.h"
-#include "app/shell/twips.h"
-#include "data/settings.h"
 #include "dialogs/comment.h"
 #include "dialogs/xych.h"
+#include "shell/channel_dialog.h"
+#include "shell/comment_dialog.h"
+#include "shell/twips.h"
+#include "state/main_window.h"
+#include "state/settings.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/manual_clock.h"

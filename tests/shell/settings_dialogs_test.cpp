@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/kurvo_window.h"
-#include "app/shell/recording_dialog.h"
-#include "app/shell/sweep_dialog.h"
-#include "data/settings.h"
+#include "boards/simulated/simulated_board.h"
 #include "dialogs/formkurv.h"
 #include "dialogs/sweep.h"
-#include "driver/simulated_board.h"
+#include "shell/kurvo_window.h"
+#include "shell/recording_dialog.h"
+#include "shell/sweep_dialog.h"
+#include "state/settings.h"
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/kurvo_window.h"
-#include "data/settings.h"
-#include "driver/simulated_board.h"
+#include "boards/simulated/simulated_board.h"
+#include "shell/kurvo_window.h"
+#include "state/settings.h"
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/local_companion.h"
 #include "tests/support/manual_clock.h"

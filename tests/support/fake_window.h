@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window_ports.h"
+#include "state/window_ports.h"
 
 namespace kurvo::testing {
 

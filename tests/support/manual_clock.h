@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "driver/clock.h"
+#include "base/clock.h"
 
 namespace kurvo::testing {
 

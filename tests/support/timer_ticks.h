@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/acquisition.h"
-#include "app/main_window.h"
+#include "state/main_window.h"
 #include "tests/support/fake_window.h"
 
 namespace kurvo::testing {

@@ -1,0 +1,37 @@
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/run_journal.h"
+#include "base/clock.h"
+#include "boards/simulated/board_choice.h"
+#include "boards/simulated/simulated_board.h"
+#include "boards/simulated_qt/qt_board_windows.h"
+#include "driver/driver_choice.h"
+#include "shell/kurvo_window.h"
+#include "state/settings.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const std::filesystem::path folder = kurvo::config_directory();
+
+    kurvo::SystemClock clock;
+    kurvo::DriverChoice board = kurvo::open_board_driver(clock, folder);
+    if (!board.problem.empty())
+        QMessageBox::warning(nullptr, "KURVO", QString::fromStdString(board.problem));
+    // A loaded driver shows its own windows; the simulated board shows them here.
+    kurvo::shell::QtBoardWindows board_windows;
+    if (auto* simulated = dynamic_cast<kurvo::SimulatedBoard*>(board.driver.get()))
+        simulated->set_windows(&board_windows);
+    kurvo::Settings settings(program.completeBaseName().toStdString(), folder);
+
+    kurvo::shell::KurvoWindow window(*board.driver, settings, clock,
+                                     program.absolutePath().toStdString());
+    board_windows.set_help([&window](int context) { window.show_help(context); });
+    window.show();
+    QTimer::singleShot(0, &window, [&window] { kurvo::offer_recovery(window.logic()); });
+    return app.exec();
+}

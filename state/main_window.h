@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "base/clock.h"
+#include "base/user_folders.h"
+#include "driver/analog_driver.h"
+#include "formats/journal_file.h"
+#include "state/document_state.h"
+#include "state/file_dialog_memory.h"
+#include "state/measurement_state.h"
+#include "state/window_ports.h"
+
+namespace kurvo {
+
+class Settings;
+
+// Values the acquisition tick keeps from one call to the next. The readings
+// are never reset; the direction and cycle number are those of the present
+// run (acquisition.cpp says why).
+struct TickMemory {
+    int16_t last_x_code = 0;
+    int16_t last_y_code = 0;
+    int16_t last_direction = 0;
+    int16_t last_sweep_count = 0;
+    bool direction_shown = false;  // an indicator was set in this run
+};
+
+// The main window's logic: it owns the measurement state and the document,
+// and reaches the board, the settings file, the clock and the window's
+// controls through the references it is given.
+struct MainWindow {
+    MainWindow(AnalogDriver& board, Settings& program_settings, const Clock& time,
+               WindowPorts ports, WindowHandle window_handle = nullptr)
+        : driver(board), settings(program_settings), clock(time), ui(ports),
+          handle(window_handle)
+    {
+    }
+
+    MeasurementState state;
+    DocumentState document;
+    TickMemory tick;
+    int16_t start_stop_toggle = 0;  // OptionButton's driver start/stop toggle
+    bool saving = false;            // a data file is being written
+    JournalWriter journal;          // the unsaved measurement, kept on disk
+    std::filesystem::path journal_folder = journal_directory();
+    int journal_ticks = 0;          // ticks since the journal was last flushed
+    std::filesystem::path program_directory;  // folder of the executable
+    FileDialogMemory file_dialog;             // where the file dialogs start
+
+    AnalogDriver& driver;
+    Settings& settings;
+    const Clock& clock;
+    WindowPorts ui;
+    WindowHandle handle;
+};
+
+// Interval of IntTimer in milliseconds.
+constexpr int kTimerIntervalMs = 50;
+
+}  // namespace kurvo

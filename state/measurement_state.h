@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "state/view_record.h"
+
+namespace kurvo {
+
+constexpr int16_t kTrue = -1;
+constexpr int16_t kFalse = 0;
+
+// The one program-wide record of the measurement. Every part of the program
+// reads and writes its fields directly.
+struct MeasurementState {
+    // Settings, persisted in the settings file.
+    int16_t SampleNumber = 0;
+    int16_t nInputChannel0 = 0;
+    int16_t nInputChannel1 = 1;
+    int16_t nInputChannel2 = 2;
+    int16_t nInputChannel3 = 3;
+    int16_t nOutputChannel0 = 0;
+    int16_t TriggerEvent = kTrue;  // true: record on change, false: at fixed intervals
+    float TimeInterval = 1.0f;     // seconds
+    float xDelta = 0.01f;          // volts
+    float yDelta = 0.01f;          // volts
+    int16_t WithExtChannel = 0;
+
+    // Derived from the settings.
+    int16_t record_tick_count = 20;
+    int16_t x_delta_codes = 1;
+    int16_t y_delta_codes = 1;
+
+    // Driver scale, set once at startup.
+    int16_t zero_code = 0;
+    double volts_per_output_code = 0.0;
+    double base_scale = 0.0;
+
+    // Sweep potentials mirrored from the driver (output codes).
+    int16_t rest_code = 0;
+    int16_t begin_code = 0;
+    int16_t low_code = 0;
+    int16_t high_code = 0;
+
+    // Run state.
+    int16_t sweep_running = kFalse;
+    int16_t release_pending = 0;
+    int16_t time_tick_counter = 0;
+    std::optional<DateTime> run_start_time;
+    std::optional<DateTime> run_stop_time;
+    std::string run_start_text;
+    std::string channel_text;
+    std::string trigger_directory;
+    int16_t trigger_file_counter = 0;
+
+    // Sample store: arrays of sample_capacity + 1 and cycle_capacity + 1
+    // entries, created once at startup; the last entry of each is a spare slot.
+    int16_t sample_capacity = 8192;
+    std::vector<int16_t> x_samples;
+    std::vector<int16_t> y_samples;
+    std::vector<int16_t> extra1_samples;
+    std::vector<int16_t> extra2_samples;
+    int16_t sample_count = 0;
+    int16_t cycle_capacity = 512;
+    std::vector<int16_t> cycle_starts;
+    int16_t cycle_count = 0;
+    int16_t plotted_index = 0;
+
+    // Further shared fields.
+    float standby_potential_v = 0.0f;
+    std::string operator_name;
+    std::string sample_name;
+    std::string comment_text;
+    std::string ini_file_path;  // the driver's own settings file
+
+    ViewRecord view;
+};
+
+}  // namespace kurvo

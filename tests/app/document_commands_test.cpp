@@ -1,0 +1,312 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/document.h"
+#include "formats/data_file_writer.h"
+#include "tests/app/document_fixture.h"
+
+namespace kurvo {
+namespace {
+
+using testing::DocumentFixture;
+
+class DocumentCommands : public DocumentFixture {
+protected:
+    DocumentCommands() { use_scale(0, 4000, 10000); }
+
+    // A run has ended: three samples in one cycle, the document modified.
+    void record_run()
+    {
+        add_boundary();
+        add_sample(-80, 5);
+        add_sample(-76, 10);
+        add_sample(-72, 15);
+        set_modified(window);
+    }
+
+    FileChoice choice(const std::string& name) const { return {path_in_dir(name), name}; }
+
+    void name_document(const std::string& name)
+    {
+        set_document_title(window, name);
+        window.document.document_path = path_in_dir(name);
+    }
+};
+
+TEST_F(DocumentCommands, CaptionShowsTheTitleOrUntitled)
+{
+    const struct {
+        const char* title;
+        const char* display;
+        const char* caption;
+    } cases[] = {
+        {"CV12.ESV", "CV12.ESV", "KURVO - CV12.ESV"},
+        {"", "(無題)", "KURVO - (無題)"},
+        {"測定 1.csv", "測定 1.csv", "KURVO - 測定 1.csv"},
+    };
+    for (const auto& c : cases) {
+        set_document_title(window, c.title);
+        EXPECT_EQ(window.document.document_title, c.title);
+        EXPECT_EQ(window.document.display_name, c.display);
+        EXPECT_EQ(window.document.window_caption, c.caption);
+        EXPECT_EQ(ui.caption, c.caption);
+    }
+}
+
+TEST_F(DocumentCommands, SaveAsProposesTheRunningNumberAndWritesTheFile)
+{
+    const struct {
+        int16_t number;
+        const char* proposal;
+        const char* title_line;
+        const char* next_proposal;
+    } cases[] = {
+        {12, "CV12.esv", ";CV曲線 ｻﾝﾌﾟﾙ#:CV12", "CV13.esv"},
+        {0, "CV.esv", ";CV曲線 ｻﾝﾌﾟﾙ#:CV", "CV1.esv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proposal);
+        record_run();
+        window.state.SampleNumber = c.number;
+        ui.save_initial_names.clear();
+        ui.busy_history.clear();
+        ui.save_choices = {choice("CV12.ESV"), std::nullopt};
+
+        file_save_as_command(window);
+
+        EXPECT_EQ(ui.caption, "KURVO - CV12.ESV");
+        EXPECT_EQ(window.document.document_path, path_in_dir("CV12.ESV"));
+        EXPECT_EQ(window.state.SampleNumber, c.number + 1);
+        EXPECT_EQ(window.document.document_modified, kFalse);
+        EXPECT_EQ(ui.busy_history, (std::vector<bool>{true, false}));
+        const auto lines = file_lines(path_in_dir("CV12.ESV"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.title_line);
+
+        file_save_as_command(window);  // cancelled
+
+        EXPECT_EQ(ui.save_initial_names, (std::vector<std::string>{c.proposal, c.next_proposal}));
+        EXPECT_EQ(window.state.SampleNumber, c.number + 1);
+        EXPECT_EQ(ui.caption, "KURVO - CV12.ESV");
+    }
+}
+
+TEST_F(DocumentCommands, CancelledSaveAsChangesNothing)
+{
+    record_run();
+    file_save_as_command(window);
+
+    EXPECT_EQ(ui.save_initial_names, (std::vector<std::string>{"CV.esv"}));
+    EXPECT_EQ(ui.caption, "KURVO - (無題)");
+    EXPECT_TRUE(window.document.document_path.empty());
+    EXPECT_EQ(window.document.document_modified, kTrue);
+    EXPECT_EQ(window.state.SampleNumber, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+struct SaveQuestionCase {
+    const char* name;
+    bool modified;
+    bool titled;
+    std::optional<Answer> answer;
+    std::optional<std::string> save_as;  // name chosen in the Save As dialog
+    int result;
+    int16_t modified_after;
+    std::vector<std::string> files;
+};
+
+// Test names carry the case; print only that, not the bytes.
+void PrintTo(const SaveQuestionCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveQuestion : public DocumentCommands,
+                             public ::testing::WithParamInterface<SaveQuestionCase> {};
+
+TEST_P(SaveQuestion, AnswersDecideWhetherTheCallerGoesOn)
+{
+    const SaveQuestionCase& c = GetParam();
+    record_run();
+    if (!c.modified) clear_modified(window);
+    if (c.titled) name_document("CV5.esv");
+    if (c.answer) ui.answers.push_back(*c.answer);
+    if (c.save_as) ui.save_choices.push_back(choice(*c.save_as));
+
+    EXPECT_EQ(query_save_changes(window), c.result);
+
+    EXPECT_EQ(window.document.document_modified, c.modified_after);
+    if (c.answer) {
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const auto& asked = ui.messages.front();
+        EXPECT_EQ(asked.text, c.titled ? "変更を CV5.esv に保存しますか?"
+                                       : "変更を (無題) に保存しますか?");
+        EXPECT_EQ(asked.title, "KURVO");
+        EXPECT_EQ(asked.buttons, Buttons::YesNoCancel);
+        EXPECT_EQ(asked.icon, Icon::Exclamation);
+    } else {
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, c.files);
+    EXPECT_TRUE(ui.answers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Document, SaveQuestion,
+    ::testing::Values(
+        SaveQuestionCase{"NotModifiedAsksNothing", false, false, {}, {}, 0, kFalse, {}},
+        SaveQuestionCase{"CancelStops", true, false, Answer::Cancel, {}, 1, kTrue, {}},
+        SaveQuestionCase{"NoDiscards", true, false, Answer::No, {}, 0, kTrue, {}},
+        SaveQuestionCase{"YesUntitledThenSaveAsCancelledStops", true, false, Answer::Yes, {}, 1,
+                         kTrue, {}},
+        SaveQuestionCase{"YesUntitledThenSaveAsWrites", true, false, Answer::Yes,
+                         std::string("CV.esv"), 0, kFalse, {"CV.esv"}},
+        SaveQuestionCase{"YesTitledWritesUnderItsName", true, true, Answer::Yes, {}, 0, kFalse,
+                         {"CV5.esv"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(DocumentCommands, OpenAsksFirstThenNamesTheDocumentWithoutReading)
+{
+    const struct {
+        const char* name;
+        std::optional<Answer> answer;
+        bool open_chosen;
+        std::size_t open_dialogs;
+        const char* caption;
+    } cases[] = {
+        {"cancel at the question", Answer::Cancel, true, 0, "KURVO - (無題)"},
+        {"no, then a file", Answer::No, true, 1, "KURVO - old.esv"},
+        {"no, then cancel", Answer::No, false, 1, "KURVO - (無題)"},
+    };
+    std::ofstream(path_in_dir("old.esv"), std::ios::binary) << ";CV曲線\r\n9,9\r\n";
+    record_run();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_document_title(window, "");
+        window.document.document_path.clear();
+        ui.open_initial_names.clear();
+        ui.busy_history.clear();
+        ui.answers = {*c.answer};
+        ui.open_choices.clear();
+        if (c.open_chosen) ui.open_choices.push_back(choice("old.esv"));
+        const int repaints = ui.repaint_requests;
+
+        file_open(window);
+
+        EXPECT_EQ(ui.open_initial_names.size(), c.open_dialogs);
+        if (c.open_dialogs) {
+            EXPECT_EQ(ui.open_initial_names.front(), "");
+        }
+        EXPECT_EQ(ui.caption, c.caption);
+        const bool named = std::string(c.caption) != "KURVO - (無題)";
+        EXPECT_EQ(window.document.document_path, named ? path_in_dir("old.esv") : "");
+        EXPECT_EQ(ui.busy_history, (named ? std::vector<bool>{true, false} : std::vector<bool>{}));
+        EXPECT_EQ(ui.repaint_requests > repaints, named);
+        // The measurement stays as it was, still unsaved.
+        EXPECT_EQ(window.state.sample_count, 3);
+        EXPECT_EQ(window.state.x_samples[0], -80);
+        EXPECT_EQ(window.document.document_modified, kTrue);
+    }
+}
+
+TEST_F(DocumentCommands, OpenOfAnUnmodifiedDocumentAsksNothing)
+{
+    ui.open_choices.push_back(choice("old.esv"));
+    file_open(window);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.caption, "KURVO - old.esv");
+}
+
+TEST_F(DocumentCommands, NewEmptiesTheStoreAndAnnotationsButKeepsTheModifiedFlag)
+{
+    record_run();
+    name_document("CV3.esv");
+    MeasurementState& s = window.state;
+    s.operator_name = "山田";
+    s.sample_name = "試料";
+    s.run_start_text = "09:30";
+    s.channel_text = "X0 Y1";
+    s.comment_text = "覚え書き";
+
+    file_new_command(window);
+
+    EXPECT_EQ(s.sample_count, 0);
+    EXPECT_EQ(s.cycle_count, 0);
+    EXPECT_EQ(ui.caption, "KURVO - (無題)");
+    EXPECT_EQ(ui.state(Control::Panel3DStatusBar).caption, " ");
+    EXPECT_EQ(s.operator_name, "");
+    EXPECT_EQ(s.sample_name, "");
+    EXPECT_EQ(s.run_start_text, "");
+    EXPECT_EQ(s.channel_text, "");
+    EXPECT_EQ(s.comment_text, "覚え書き");
+    EXPECT_EQ(window.document.document_modified, kTrue);
+    EXPECT_TRUE(ui.messages.empty());
+
+    ui.answers.push_back(Answer::Cancel);
+    EXPECT_EQ(query_save_changes(window), 1);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(DocumentCommands, ResetCommentFieldsRebuildsTheSummary)
+{
+    window.state.operator_name = "山田";
+    reset_comment_fields(window);
+    EXPECT_EQ(ui.state(Control::Panel3DStatusBar).caption, " , , , ");
+}
+
+TEST_F(DocumentCommands, ExitClosesTheMainWindow)
+{
+    file_exit(window);
+    EXPECT_EQ(ui.close_requests, 1);
+}
+
+TEST_F(DocumentCommands, CommandsDuringASaveDoNothing)
+{
+    for (int i = 0; i < 64; ++i) add_sample(static_cast<int16_t>(i), 0);
+    set_modified(window);
+    name_document("CV1.esv");
+    window.state.SampleNumber = 1;
+    // Everything a command could take if it ran.
+    ui.save_choices = {choice("second.esv")};
+    ui.open_choices = {choice("other.esv")};
+    ui.answers = {Answer::Yes};
+    int pumps = 0;
+    ui.on_process_events = [&] {
+        ++pumps;
+        file_save(window);
+        file_save_as(window);
+        file_save_as_command(window);
+        file_new_command(window);
+        file_open(window);
+        copy_samples_to_clipboard(window);
+        file_exit(window);
+        EXPECT_EQ(query_save_changes(window), 1);
+    };
+
+    file_save(window);
+
+    EXPECT_EQ(pumps, 2);
+    EXPECT_TRUE(ui.save_initial_names.empty());
+    EXPECT_TRUE(ui.open_initial_names.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.clipboard_writes, 0);
+    EXPECT_EQ(ui.close_requests, 0);
+    EXPECT_EQ(window.state.sample_count, 64);
+    EXPECT_EQ(window.state.SampleNumber, 2);
+    EXPECT_EQ(window.document.document_modified, kFalse);
+    EXPECT_EQ(ui.caption, "KURVO - CV1.esv");
+    EXPECT_FALSE(window.saving);
+    EXPECT_EQ(file_lines(path_in_dir("CV1.esv")).size(), 1u + 64 + 4 + 15);
+    EXPECT_FALSE(std::filesystem::exists(path_in_dir("second.esv")));
+
+    // Once the save is over the commands work again.
+    ui.on_process_events = nullptr;
+    copy_samples_to_clipboard(window);
+    EXPECT_EQ(ui.clipboard_writes, 1);
+}
+
+}  // namespace
+}  // namespace kurvo

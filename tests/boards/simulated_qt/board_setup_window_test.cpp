@@ -1,0 +1,146 @@
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "base/profile.h"
+#include "boards/simulated/board_setup_dialog.h"
+#include "boards/simulated_qt/board_setup_window.h"
+#include "tests/shell/modal_answerer.h"
+#include "tests/support/temp_dir.h"
+
+namespace kurvo {
+namespace {
+
+QPushButton* button_named(QWidget& window, const QString& caption)
+{
+    for (auto* b : window.findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+TEST(BoardSetupWindow, RefusedEntriesKeepItOpenAndOkStoresTheEntries)
+{
+    testing::TempDir dir;
+    const std::filesystem::path ini = dir.path() / "analog.ini";
+    testing::ModalAnswerer answerer;
+    BoardSetupDialog dialog(ini, false);
+    shell::BoardSetupWindow window(dialog, nullptr);
+    EXPECT_EQ(window.windowTitle(), "AD/DA ボードの設定");
+    window.cell()->setCurrentIndex(1);  // the dummy cell
+    ASSERT_EQ(window.parameters().size(), 4u);
+    EXPECT_EQ(window.parameters()[1]->text(), "250");
+
+    QTimer::singleShot(0, &window, [&] {
+        window.tick()->setText("20");
+        button_named(window, "OK")->click();
+        // The refusal is shown and the dialog stays, entries as typed.
+        EXPECT_EQ(answerer.texts.size(), 1u);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.tick()->text(), "20");
+
+        window.tick()->setText("500");
+        window.resolution()->setCurrentIndex(0);
+        window.range()->setCurrentIndex(2);
+        window.noise()->setText("3");
+        window.parameters()[0]->setText("22");
+        button_named(window, "OK")->click();
+    });
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    ASSERT_FALSE(answerer.texts.empty());
+    EXPECT_EQ(answerer.texts[0], "割り込み周期は 100 から 10000 までの整数 (µs) で入力してください。");
+    EXPECT_TRUE(dialog.confirmed());
+    const auto value = [&](const char* section, const char* key) {
+        return get_private_profile_string(section, key, "", 255, ini);
+    };
+    EXPECT_EQ(value("Board", "TickMicroseconds"), "500");
+    EXPECT_EQ(value("Board", "Resolution"), "10");
+    EXPECT_EQ(value("Board", "RangeMillivolts"), "10000");
+    EXPECT_EQ(value("Board", "Noise"), "3");
+    EXPECT_EQ(value("Cell", "Resistance"), "22");
+}
+
+TEST(BoardSetupWindow, TheDriverLibraryIsTypedOrPickedCheckedOnOkAndStored)
+{
+    testing::TempDir dir;
+    const std::filesystem::path ini = dir.path() / "analog.ini";
+    const std::string bogus = (dir.path() / "libbogus.so").string();
+    testing::ModalAnswerer answerer;
+    BoardSetupDialog dialog(ini, true);
+    shell::BoardSetupWindow window(dialog, nullptr);
+    EXPECT_EQ(window.library()->text(), "");
+
+    // The file dialog is answered as an operator would: look at what it
+    // offers, then pick the example library.
+    QStringList offered_filters;
+    QString offered_title;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files || !files->isVisible()) return;
+        offered_filters = files->nameFilters();
+        offered_title = files->windowTitle();
+        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = files->findChild<QDialogButtonBox*>("buttonBox");
+        if (!name || !buttons) return;
+        QApplication::setActiveWindow(files);
+        name->setFocus();
+        QTest::keyClicks(name, KURVO_EXAMPLE_DRIVER);
+        buttons->button(QDialogButtonBox::Open)->click();
+        if (files->isVisible()) {
+            ADD_FAILURE() << "the file dialog did not take the example library";
+            files->reject();
+        }
+    });
+
+    QTimer::singleShot(0, &window, [&] {
+        QTest::keyClicks(window.library(), QString::fromStdString(bogus));
+        button_named(window, "OK")->click();
+        EXPECT_EQ(answerer.texts.size(), 1u);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.library()->text().toStdString(), bogus);
+
+        picker.start(5);
+        window.browse()->click();
+        picker.stop();
+        EXPECT_EQ(window.library()->text(), KURVO_EXAMPLE_DRIVER);
+        button_named(window, "OK")->click();
+    });
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    ASSERT_EQ(answerer.texts.size(), 1u);
+    EXPECT_EQ(answerer.texts[0], "アナログドライバ " + bogus +
+                                     " が見つかりません。\n別のライブラリを選ぶか、欄を空にして"
+                                     "模擬ボードを使ってください。");
+    EXPECT_EQ(offered_filters, QStringList{"共有ライブラリ (*.so)"});
+    EXPECT_EQ(offered_title, "ドライバのライブラリ");
+    EXPECT_EQ(get_private_profile_string("Driver", "Library", "", 4096, ini), KURVO_EXAMPLE_DRIVER);
+}
+
+TEST(BoardSetupWindow, EscapeCancelsAndStoresNothing)
+{
+    testing::TempDir dir;
+    const std::filesystem::path ini = dir.path() / "analog.ini";
+    BoardSetupDialog dialog(ini, true);
+    shell::BoardSetupWindow window(dialog, nullptr);
+    QTimer::singleShot(0, &window, [&] {
+        window.tick()->setText("300");
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(window.exec(), QDialog::Rejected);
+    EXPECT_TRUE(dialog.closed());
+    EXPECT_FALSE(dialog.confirmed());
+    EXPECT_FALSE(std::filesystem::exists(ini));
+}
+
+}  // namespace
+}  // namespace kurvo

@@ -1,0 +1,135 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "formats/journal_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace kurvo {
+namespace {
+
+std::vector<char> bytes_of(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::filesystem::path& p, const std::vector<char>& bytes)
+{
+    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class JournalFile : public ::testing::Test {
+protected:
+    // A journal of one run: 5 samples, two cycle starts, a stop; closed
+    // again, as a crashed program leaves it.
+    std::filesystem::path write_run()
+    {
+        JournalWriter writer;
+        EXPECT_TRUE(writer.create(dir.path()));
+        writer.append_text(JournalRecord::Run, {{"operator", "山田"}, {"start", "2026-12-20 09:30:05"}});
+        writer.append_cycle(0);
+        for (int16_t i = 0; i < 5; ++i)
+            writer.append_sample(i, static_cast<int16_t>(-i), static_cast<int16_t>(100 + i), 7);
+        writer.append_cycle(3);
+        writer.append_text(JournalRecord::Stop, {{"stop", "2026-12-20 09:31:00"}});
+        writer.sync();
+        const std::filesystem::path path = writer.path();
+        // Closing without discard leaves the file, as a killed program does.
+        return path;
+    }
+
+    testing::TempDir dir;
+};
+
+TEST_F(JournalFile, ReadsBackWhatWasWritten)
+{
+    const JournalContents j = read_journal(write_run());
+    ASSERT_EQ(j.status, JournalContents::Status::Read);
+    EXPECT_FALSE(j.damaged);
+    ASSERT_EQ(j.samples.size(), 5u);
+    EXPECT_EQ(j.samples[4].x, 4);
+    EXPECT_EQ(j.samples[4].y, -4);
+    EXPECT_EQ(j.samples[4].extra1, 104);
+    EXPECT_EQ(j.samples[4].extra2, 7);
+    EXPECT_EQ(j.cycle_starts, (std::vector<int16_t>{0, 3}));
+    EXPECT_EQ(j.run.at("operator"), "山田");
+    EXPECT_EQ(j.stop.at("stop"), "2026-12-20 09:31:00");
+}
+
+TEST_F(JournalFile, ACutAnywhereKeepsEveryCompleteRecordBeforeIt)
+{
+    const std::filesystem::path path = write_run();
+    const std::vector<char> whole = bytes_of(path);
+    // Where each record ends: the file header, the run record, a cycle start,
+    // five samples, a cycle start, the stop record.
+    const std::size_t run = 7 + std::string("operator=山田\nstart=2026-12-20 09:30:05\n").size();
+    std::vector<std::size_t> ends{12, 12 + run, 12 + run + 9};
+    for (int i = 0; i < 5; ++i) ends.push_back(ends.back() + 15);
+    ends.push_back(ends.back() + 9);
+    ends.push_back(whole.size());
+    ASSERT_EQ(ends.back() - ends[ends.size() - 2],
+              7 + std::string("stop=2026-12-20 09:31:00\n").size());
+
+    for (std::size_t cut = 12; cut <= whole.size(); ++cut) {
+        write_bytes(path, std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        const JournalContents j = read_journal(path);
+        ASSERT_EQ(j.status, JournalContents::Status::Read) << cut;
+        const bool at_boundary = std::find(ends.begin(), ends.end(), cut) != ends.end();
+        EXPECT_EQ(j.damaged, !at_boundary) << cut;
+        // Samples are the records ending at 3 + k for the k-th sample.
+        std::size_t complete_samples = 0;
+        for (int k = 0; k < 5; ++k) complete_samples += ends[3 + static_cast<std::size_t>(k)] <= cut;
+        EXPECT_EQ(j.samples.size(), complete_samples) << cut;
+    }
+}
+
+TEST_F(JournalFile, AFlippedByteEndsTheRecordsThatAreTrusted)
+{
+    const std::filesystem::path path = write_run();
+    std::vector<char> bytes = bytes_of(path);
+    // The third sample's record: type 'S', length 8, x = 2.
+    const std::vector<char> third{'S', 8, 0, 2, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), third.begin(), third.end());
+    ASSERT_NE(at, bytes.end());
+    at[4] ^= 0x10;
+    write_bytes(path, bytes);
+
+    const JournalContents j = read_journal(path);
+    EXPECT_TRUE(j.damaged);
+    ASSERT_EQ(j.samples.size(), 2u);
+    EXPECT_EQ(j.samples[1].x, 1);
+    EXPECT_EQ(j.cycle_starts, std::vector<int16_t>{0});
+}
+
+TEST_F(JournalFile, AnotherVersionOrAForeignFileIsNotRead)
+{
+    const std::filesystem::path path = write_run();
+    std::vector<char> bytes = bytes_of(path);
+    bytes[8] = 2;
+    write_bytes(path, bytes);
+    EXPECT_EQ(read_journal(path).status, JournalContents::Status::OtherVersion);
+    EXPECT_EQ(read_journal(path).version, 2);
+
+    write_bytes(path, {'h', 'e', 'l', 'l', 'o'});
+    EXPECT_EQ(read_journal(path).status, JournalContents::Status::NotAJournal);
+    EXPECT_EQ(read_journal(dir.path() / "none.journal").status, JournalContents::Status::Missing);
+}
+
+TEST_F(JournalFile, AJournalStillHeldByAProgramIsNotAbandoned)
+{
+    const std::filesystem::path left = write_run();
+    JournalWriter running;
+    ASSERT_TRUE(running.create(dir.path()));
+    EXPECT_EQ(abandoned_journals(dir.path()), std::vector<std::filesystem::path>{left});
+    running.discard();
+    EXPECT_FALSE(std::filesystem::exists(running.path()));
+}
+
+}  // namespace
+}  // namespace kurvo
