@@ -52,15 +52,10 @@ ChannelDialog::ChannelDialog(FormXYChannel& logic, MainWindow& window, QWidget* 
         lists_[i] = list;
     }
 
-    QPushButton* ok = place_button(*this, "CommandOK", "OK", 6480, 240, 1095, 495);
-    ok->setDefault(true);
-    QPushButton* cancel = place_button(*this, "CommandCancel", "ｷｬﾝｾﾙ", 6480, 960, 1095, 495);
-    QPushButton* help = place_button(*this, "CommandHelp", "ﾍﾙﾌﾟ", 6480, 2160, 1095, 495);
-
+    const auto [ok, cancel, help] = place_dialog_buttons(
+        *this, {6480, 240, 960, 2160}, [this] { act(&FormXYChannel::help); });
     connect(ok, &QPushButton::clicked, this, [this] { act(&FormXYChannel::ok); });
     connect(cancel, &QPushButton::clicked, this, [this] { act(&FormXYChannel::cancel); });
-    connect(help, &QPushButton::clicked, this, [this] { act(&FormXYChannel::help); });
-    on_f1(*this, [this] { act(&FormXYChannel::help); });
 
     // Labels take no focus; Y2's list comes before Y1's.
     set_tab_order({help, ok, cancel, lists_[0], lists_[1], lists_[3], lists_[2], lists_[4]});

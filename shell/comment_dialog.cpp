@@ -47,15 +47,10 @@ CommentDialog::CommentDialog(CommentDlg& logic, MainWindow& window, QWidget* par
         texts_[i] = text;
     }
 
-    QPushButton* ok = place_button(*this, "CommandOK", "OK", 5880, 240, 1095, 495);
-    ok->setDefault(true);
-    QPushButton* cancel = place_button(*this, "CommandCancel", "ｷｬﾝｾﾙ", 5880, 840, 1095, 495);
-    QPushButton* help = place_button(*this, "CommandHelp", "ﾍﾙﾌﾟ", 5880, 1800, 1095, 495);
-
+    const auto [ok, cancel, help] = place_dialog_buttons(
+        *this, {5880, 240, 840, 1800}, [this] { act(&CommentDlg::help); });
     connect(ok, &QPushButton::clicked, this, [this] { act(&CommentDlg::ok); });
     connect(cancel, &QPushButton::clicked, this, [this] { act(&CommentDlg::cancel); });
-    connect(help, &QPushButton::clicked, this, [this] { act(&CommentDlg::help); });
-    on_f1(*this, [this] { act(&CommentDlg::help); });
 
     // Labels take no focus; the help button sits between the annotation
     // and the names kept in the driver's INI file.

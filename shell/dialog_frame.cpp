@@ -39,6 +39,22 @@ QPushButton* place_button(QDialog& dialog, const char* name, const char* caption
     return button;
 }
 
+DialogButtons place_dialog_buttons(QDialog& dialog, const DialogButtonColumn& column,
+                                   const std::function<void()>& help)
+{
+    const auto button = [&](const char* name, const char* caption, int top) {
+        return place_button(dialog, name, caption, column.left, top, column.width,
+                            kDialogButtonHeight);
+    };
+    DialogButtons buttons{button(column.ok_name, column.ok_caption, column.ok_top),
+                          button(column.cancel_name, "ｷｬﾝｾﾙ", column.cancel_top),
+                          button(column.help_name, "ﾍﾙﾌﾟ", column.help_top)};
+    buttons.ok->setDefault(true);
+    QObject::connect(buttons.help, &QPushButton::clicked, &dialog, help);
+    on_f1(dialog, help);
+    return buttons;
+}
+
 void set_tab_order(std::initializer_list<QWidget*> order)
 {
     QWidget* previous = nullptr;

@@ -27,6 +27,31 @@ QLabel* place_label(QDialog& dialog, const char* name, const char* caption, int 
 QPushButton* place_button(QDialog& dialog, const char* name, const char* caption, int left,
                           int top, int width, int height);
 
+constexpr int kDialogButtonWidth = 1095;
+constexpr int kDialogButtonHeight = 495;
+
+// The OK, Cancel and Help buttons of a settings dialog: one column of
+// buttons of the design's height at left (twips), each at its own top; OK is
+// the default button, and Help and F1 run help.
+struct DialogButtonColumn {
+    int left;
+    int ok_top;
+    int cancel_top;
+    int help_top;
+    int width = kDialogButtonWidth;
+    const char* ok_name = "CommandOK";
+    const char* ok_caption = "OK";
+    const char* cancel_name = "CommandCancel";
+    const char* help_name = "CommandHelp";
+};
+struct DialogButtons {
+    QPushButton* ok;
+    QPushButton* cancel;
+    QPushButton* help;
+};
+DialogButtons place_dialog_buttons(QDialog& dialog, const DialogButtonColumn& column,
+                                   const std::function<void()>& help);
+
 // Tab walks the controls in this order.
 void set_tab_order(std::initializer_list<QWidget*> order);
 

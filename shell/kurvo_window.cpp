@@ -41,13 +41,8 @@
 namespace kurvo::shell {
 namespace {
 
-// Design heights in twips.
-constexpr int kToolBarHeight = 615;
-constexpr int kStatusBarHeight = 375;
 constexpr int kInitialClientWidth = 960;
 constexpr int kInitialClientHeight = 720;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Panels and their captions keep black text; the red foreground is the
 // client area's own (the trace's colour).
@@ -63,7 +58,7 @@ struct ToolButtonPlace {
 
 KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& clock,
                          std::filesystem::path program_directory)
-    : trigger_link_(clock)
+    : trigger_link_(clock), services_(*this, [this] { return !shut_down_; })
 {
     setWindowTitle("KURVO");
     setWindowIcon(application_icon());
@@ -86,10 +81,11 @@ KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& 
 
     logic_ = std::make_unique<MainWindow>(
         driver, settings, clock,
-        WindowPorts{*this, *this, *this, *this, *this, *this, *canvas_, *this, *this,
-                    trigger_link_},
+        WindowPorts{*this, services_, services_, services_, services_, services_, *canvas_,
+                    services_, services_, trigger_link_},
         reinterpret_cast<WindowHandle>(winId()));
     logic_->program_directory = std::move(program_directory);
+    services_.set_logic(*logic_);
 
     connect(&int_timer_, &QTimer::timeout, this, [this] {
         if (!shut_down_) acquisition_tick(*logic_);
@@ -253,267 +249,6 @@ void KurvoWindow::repaint_now()
     repaint_pending_ = false;
     if (!shut_down_) repaint_view(*logic_);
 }
-
-QAction* KurvoWindow::action(Control item) const
-{
-    auto it = actions_.find(item);
-    if (it != actions_.end()) return it->second;
-    auto menu = menus_.find(item);
-    return menu != menus_.end() ? menu->second->menuAction() : nullptr;
-}
-
-QAbstractButton* KurvoWindow::button(Control control) const
-{
-    return qobject_cast<QAbstractButton*>(widget(control));
-}
-
-QWidget* KurvoWindow::widget(Control control) const
-{
-    auto it = widgets_.find(control);
-    return it != widgets_.end() ? it->second : nullptr;
-}
-
-void KurvoWindow::set_enabled(Control control, bool enabled)
-{
-    if (control == Control::IntTimer) {
-        if (enabled && !int_timer_.isActive()) int_timer_.start(kTimerIntervalMs);
-        if (!enabled) int_timer_.stop();
-        return;
-    }
-    if (auto menu = menus_.find(control); menu != menus_.end()) {
-        // A disabled menu takes its items' shortcuts with it (Ctrl+C during a run).
-        menu->second->menuAction()->setEnabled(enabled);
-        for (const auto& [id, owner] : item_menu_)
-            if (owner == control) apply_item_state(id);
-        return;
-    }
-    if (actions_.count(control)) {
-        item_enabled_[control] = enabled;
-        apply_item_state(control);
-        return;
-    }
-    if (QWidget* w = widget(control)) w->setEnabled(enabled);
-}
-
-void KurvoWindow::apply_item_state(Control item)
-{
-    const bool menu_enabled = menus_.at(item_menu_.at(item))->menuAction()->isEnabled();
-    actions_.at(item)->setEnabled(item_enabled_.at(item) && menu_enabled);
-}
-
-void KurvoWindow::set_visible(Control control, bool visible)
-{
-    if (QWidget* w = widget(control)) w->setVisible(visible);
-}
-
-void KurvoWindow::set_caption(Control control, const std::string& caption)
-{
-    if (auto* label = qobject_cast<QLabel*>(widget(control))) label->setText(q(caption));
-    else if (QAction* a = action(control)) a->setText(q(caption));
-}
-
-void KurvoWindow::set_value(Control control, int value)
-{
-    if (auto* bar = qobject_cast<QScrollBar*>(widget(control))) bar->setValue(value);
-    else if (auto* option = qobject_cast<QRadioButton*>(widget(control)))
-        option->setChecked(value != 0);
-}
-
-int KurvoWindow::value(Control control) const
-{
-    if (auto* bar = qobject_cast<QScrollBar*>(widget(control))) return bar->value();
-    if (auto* option = qobject_cast<QRadioButton*>(widget(control)))
-        return option->isChecked() ? -1 : 0;
-    return 0;
-}
-
-void KurvoWindow::set_range(Control control, int minimum, int maximum, int small_change,
-                            int large_change)
-{
-    if (auto* bar = qobject_cast<QScrollBar*>(widget(control))) {
-        bar->setRange(minimum, maximum);
-        bar->setSingleStep(small_change);
-        bar->setPageStep(large_change);
-    }
-}
-
-void KurvoWindow::move(Control control, Rect place)
-{
-    QWidget* w = widget(control);
-    if (!w) return;
-    const QRect rect(place.left, place.top, std::max(0, place.width), std::max(0, place.height));
-    if (w->parentWidget() == chart_) chart_->place(w, rect);
-    else w->setGeometry(rect);
-}
-
-Size KurvoWindow::size(Control control) const
-{
-    if (control == Control::ToolBar)
-        return {canvas_->width(), twips_to_pixels(kToolBarHeight, logicalDpiY())};
-    if (control == Control::Panel3DStatusBar)
-        return {canvas_->width(), twips_to_pixels(kStatusBarHeight, logicalDpiY())};
-    const QWidget* w = widget(control);
-    return w ? Size{w->width(), w->height()} : Size{};
-}
-
-void KurvoWindow::refresh(Control control)
-{
-    if (QWidget* w = widget(control)) w->repaint();
-}
-
-Size KurvoWindow::client_size() const { return {canvas_->width(), canvas_->height()}; }
-
-std::string KurvoWindow::window_caption() const { return windowTitle().toStdString(); }
-
-void KurvoWindow::set_window_caption(const std::string& caption) { setWindowTitle(q(caption)); }
-
-void KurvoWindow::request_repaint()
-{
-    if (repaint_pending_) return;
-    repaint_pending_ = true;
-    QTimer::singleShot(0, this, [this] { repaint_now(); });
-}
-
-void KurvoWindow::close_window() { close(); }
-
-Answer KurvoWindow::message_box(const std::string& text, const std::string& title,
-                                Buttons buttons, Icon icon)
-{
-    QMessageBox box(icon == Icon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    q(title), q(text), QMessageBox::NoButton, this);
-    std::map<QAbstractButton*, Answer> answers;
-    auto add = [&](const char* caption, QMessageBox::ButtonRole role, Answer answer) {
-        answers[box.addButton(QString::fromUtf8(caption), role)] = answer;
-    };
-    switch (buttons) {
-    case Buttons::Ok:
-        add("OK", QMessageBox::AcceptRole, Answer::Ok);
-        break;
-    case Buttons::YesNo:
-        add("はい(&Y)", QMessageBox::YesRole, Answer::Yes);
-        add("いいえ(&N)", QMessageBox::NoRole, Answer::No);
-        break;
-    case Buttons::YesNoCancel:
-        add("はい(&Y)", QMessageBox::YesRole, Answer::Yes);
-        add("いいえ(&N)", QMessageBox::NoRole, Answer::No);
-        add("キャンセル", QMessageBox::RejectRole, Answer::Cancel);
-        break;
-    }
-    box.exec();
-    auto it = answers.find(box.clickedButton());
-    if (it != answers.end()) return it->second;
-    return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No
-                                                                           : Answer::Cancel;
-}
-
-namespace {
-
-std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                          const std::string& folder,
-                                          const std::string& initial_name)
-{
-    QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
-    dialog.setWindowTitle(mode == QFileDialog::AcceptOpen ? "開く" : "名前を付けて保存");
-    dialog.setNameFilters({"ESV形式(*.esv)", "CSV形式(*.csv)", "ﾃｷｽﾄ形式(*.txt)",
-                           "全ての形式(*.*)"});
-    dialog.setDefaultSuffix("ESV");
-    if (!folder.empty()) dialog.setDirectory(q(folder));
-    if (!initial_name.empty()) dialog.selectFile(q(initial_name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const QString path = dialog.selectedFiles().first();
-    return FileChoice{path.toStdString(), QFileInfo(path).fileName().toStdString()};
-}
-
-}  // namespace
-
-std::optional<FileChoice> KurvoWindow::show_open(const std::string& folder,
-                                                 const std::string& initial_name)
-{
-    return run_file_dialog(this, QFileDialog::AcceptOpen, folder, initial_name);
-}
-
-std::optional<FileChoice> KurvoWindow::show_save_as(const std::string& folder,
-                                                    const std::string& initial_name)
-{
-    return run_file_dialog(this, QFileDialog::AcceptSave, folder, initial_name);
-}
-
-void KurvoWindow::set_text(const std::string& text)
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(q(text));
-}
-
-void KurvoWindow::set_busy(bool busy)
-{
-    if (busy) {
-        ++busy_depth_;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    } else if (busy_depth_ > 0) {
-        --busy_depth_;
-        QGuiApplication::restoreOverrideCursor();
-    }
-}
-
-void KurvoWindow::process_events() { QCoreApplication::processEvents(); }
-
-void KurvoWindow::post(std::function<void()> task)
-{
-    QMetaObject::invokeMethod(
-        this, [this, task = std::move(task)] {
-            if (!shut_down_) task();
-        },
-        Qt::QueuedConnection);
-}
-
-void KurvoWindow::show_modal(Sweep& dialog)
-{
-    SweepDialog widgets(dialog, *logic_, this);
-    widgets.exec();
-}
-
-void KurvoWindow::show_modal(FormKurvoDlg& dialog)
-{
-    RecordingDialog widgets(dialog, *logic_, this);
-    widgets.exec();
-}
-
-void KurvoWindow::show_modal(FormXYChannel& dialog)
-{
-    ChannelDialog widgets(dialog, *logic_, this);
-    widgets.exec();
-}
-
-void KurvoWindow::show_modal(CommentDlg& dialog)
-{
-    CommentDialog widgets(dialog, *logic_, this);
-    widgets.exec();
-}
-
-void KurvoWindow::show_help(int context)
-{
-    const HelpTopic topic = find_help_topic(logic_->document.help_file, context);
-    if (!topic.found) {
-        message_box(topic.message, logic_->document.app_title, Buttons::Ok, Icon::Exclamation);
-        return;
-    }
-    // A modal dialog blocks every window but its own; help asked for from
-    // a dialog belongs to that dialog, so that it can be read and scrolled.
-    QWidget* owner = QApplication::activeModalWidget();
-    if (owner == nullptr) owner = this;
-    if (!help_window_) help_window_ = new HelpWindow(owner);
-    if (help_window_->parentWidget() != owner)
-        help_window_->setParent(owner, help_window_->windowFlags());
-    help_window_->open_topic(q(topic.file), q(topic.anchor));
-}
-
 
 void KurvoWindow::closeEvent(QCloseEvent* event)
 {

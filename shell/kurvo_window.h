@@ -4,11 +4,11 @@
 #include <memory>
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 
 #include "app/local_socket_link.h"
 #include "shell/help_window.h"
+#include "shell/window_services.h"
 #include "state/main_window.h"
 #include "state/window_ports.h"
 
@@ -25,16 +25,9 @@ class PlotCanvas;
 class MarkerLabel;
 
 // The Qt main window. It lays out the controls, forwards every event to the
-// measurement logic and implements the window ports; it decides nothing.
-class KurvoWindow final : public QMainWindow,
-                          public Controls,
-                          public MessageBoxes,
-                          public FileDialogs,
-                          public Clipboard,
-                          public BusyPointer,
-                          public EventPump,
-                          public SettingsDialogs,
-                          public HelpViewer {
+// measurement logic and implements the window's controls for it (in
+// window_controls.cpp); its services are WindowServices. It decides nothing.
+class KurvoWindow final : public QMainWindow, public Controls {
     Q_OBJECT
 public:
     KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& clock,
@@ -47,7 +40,8 @@ public:
     QWidget* widget(Control control) const;
     PlotCanvas* canvas() const { return canvas_; }
     // The help window once help has been asked for, else null.
-    HelpWindow* help_window() const { return help_window_; }
+    HelpWindow* help_window() const { return services_.help_window(); }
+    void show_help(int context) { services_.show_help(context); }
 
     // Controls
     void set_enabled(Control control, bool enabled) override;
@@ -66,31 +60,15 @@ public:
     void request_repaint() override;
     void close_window() override;
 
-    // MessageBoxes
-    Answer message_box(const std::string& text, const std::string& title, Buttons buttons,
-                       Icon icon) override;
-    // FileDialogs
-    std::optional<FileChoice> show_open(const std::string& folder,
-                                        const std::string& initial_name) override;
-    std::optional<FileChoice> show_save_as(const std::string& folder,
-                                           const std::string& initial_name) override;
-    // Clipboard, BusyPointer, EventPump
-    void set_text(const std::string& text) override;
-    void set_busy(bool busy) override;
-    void process_events() override;
-    void post(std::function<void()> task) override;
-    // SettingsDialogs
-    void show_modal(Sweep& dialog) override;
-    void show_modal(FormKurvoDlg& dialog) override;
-    void show_modal(FormXYChannel& dialog) override;
-    void show_modal(CommentDlg& dialog) override;
-    // HelpViewer
-    void show_help(int context) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Design heights in twips.
+    static constexpr int kToolBarHeight = 615;
+    static constexpr int kStatusBarHeight = 375;
+
     void build_menus();
     void build_toolbar();
     void build_plot_controls();
@@ -100,6 +78,7 @@ private:
     void repaint_now();
 
     LocalSocketLink trigger_link_;
+    WindowServices services_;
     std::unique_ptr<MainWindow> logic_;
     PlotCanvas* canvas_ = nullptr;
     ChartArea* chart_ = nullptr;  // holds the markers
@@ -112,12 +91,10 @@ private:
     std::map<Control, bool> item_enabled_;  // an item's own state, apart from its menu's
     std::map<Control, Control> item_menu_;  // the menu an item sits in
     std::map<Control, QWidget*> widgets_;
-    QPointer<HelpWindow> help_window_;
     QTimer int_timer_;
     bool repaint_pending_ = false;
     bool started_ = false;
     bool shut_down_ = false;
-    int busy_depth_ = 0;
 };
 
 }  // namespace kurvo::shell

@@ -39,9 +39,6 @@ constexpr int kTextLeft = 2520;
 constexpr int kTextWidth = 1935;
 constexpr int kTextHeight = 405;
 constexpr int kLabelLeft = 600;
-constexpr int kButtonLeft = 4800;
-constexpr int kButtonWidth = 1215;
-constexpr int kButtonHeight = 495;
 
 }  // namespace
 
@@ -65,13 +62,8 @@ RecordingDialog::RecordingDialog(FormKurvoDlg& form, MainWindow& window, QWidget
     ext_channel_ = new QCheckBox("随伴計測チャンネルも同時に記録", this);
     place(*this, ext_channel_, "CheckExtChannel", 240, 3000, 4335, 270);
 
-    auto button = [this](const char* name, const char* caption, int top) {
-        return place_button(*this, name, caption, kButtonLeft, top, kButtonWidth, kButtonHeight);
-    };
-    QPushButton* ok = button("CommandOK", "OK", 360);
-    ok->setDefault(true);
-    QPushButton* cancel = button("CommandCancel", "ｷｬﾝｾﾙ", 1080);
-    QPushButton* help = button("CommandHelp", "ﾍﾙﾌﾟ", 2760);
+    const auto [ok, cancel, help] = place_dialog_buttons(
+        *this, {4800, 360, 1080, 2760, 1215}, [this] { act([this] { form_.help(window_); }); });
 
     set_tab_order({ok, cancel, help, on_time_, on_data_, ext_channel_, interval_, x_delta_,
                    y_delta_});
@@ -85,9 +77,6 @@ RecordingDialog::RecordingDialog(FormKurvoDlg& form, MainWindow& window, QWidget
             [this] { act([this] { form_.time_click(window_); }); });
     connect(on_data_, &QRadioButton::clicked, this,
             [this] { act([this] { form_.data_click(window_); }); });
-    auto show_help = [this] { act([this] { form_.help(window_); }); };
-    connect(help, &QPushButton::clicked, this, show_help);
-    on_f1(*this, show_help);
 
     show_form();
     ok->setFocus();

@@ -28,8 +28,6 @@ constexpr int kLabelLeft = 960;
 constexpr int kLabelWidth = 735;
 constexpr int kLabelHeight = 255;
 constexpr int kButtonLeft = 5400;
-constexpr int kButtonWidth = 1095;
-constexpr int kButtonHeight = 495;
 
 }  // namespace
 
@@ -81,11 +79,12 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
     control_ = new QComboBox(this);
     place(*this, control_, "ComboControl", 3240, 3720, 2055, 390);
 
-    QPushButton* ok = push_button("IDOK", "Ok", 360);
-    ok->setDefault(true);
-    QPushButton* cancel = push_button("IDCANCEL", "ｷｬﾝｾﾙ", 1080);
-    QPushButton* copy = push_button("CommandCopy", "ｺﾋﾟｰ", 1800);
-    QPushButton* help = push_button("SweepHelp", "ﾍﾙﾌﾟ", 2520);
+    const auto [ok, cancel, help] = place_dialog_buttons(
+        *this, {kButtonLeft, 360, 1080, 2520, kDialogButtonWidth, "IDOK", "Ok", "IDCANCEL",
+                "SweepHelp"},
+        [this] { act([this] { form_.help(window_); }); });
+    QPushButton* copy = place_button(*this, "CommandCopy", "ｺﾋﾟｰ", kButtonLeft, 1800,
+                                     kDialogButtonWidth, kDialogButtonHeight);
 
     set_tab_order({ok, cancel, low_, up_, down_, high_, begin_, control_, rate_, times_, endless_,
                    help, ready_, get_ready, copy});
@@ -100,9 +99,6 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
             [this] { act([this] { form_.get_ready(window_); }); });
     connect(endless_, &QCheckBox::clicked, this,
             [this] { act([this] { form_.endless_click(window_); }); });
-    auto show_help = [this] { act([this] { form_.help(window_); }); };
-    connect(help, &QPushButton::clicked, this, show_help);
-    on_f1(*this, show_help);
 
     show_form();
     ok->setFocus();
@@ -118,11 +114,6 @@ QLineEdit* SweepDialog::text_box(const char* name, int top)
 QLabel* SweepDialog::label(const char* name, const char* caption, int left, int top, int width)
 {
     return place_label(*this, name, caption, left, top, width, kLabelHeight);
-}
-
-QPushButton* SweepDialog::push_button(const char* name, const char* caption, int top)
-{
-    return place_button(*this, name, caption, kButtonLeft, top, kButtonWidth, kButtonHeight);
 }
 
 void SweepDialog::show_form()

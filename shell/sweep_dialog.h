@@ -33,7 +33,6 @@ protected:
 private:
     QLineEdit* text_box(const char* name, int top);
     QLabel* label(const char* name, const char* caption, int left, int top, int width);
-    QPushButton* push_button(const char* name, const char* caption, int top);
     void show_form();
     void take_form();
     // Takes the form, runs an action on it and shows the result.

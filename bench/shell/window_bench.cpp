@@ -148,7 +148,7 @@ BENCHMARK(BM_WindowSaveFullStore)->Unit(benchmark::kMillisecond);
 void BM_WindowYieldIdle(benchmark::State& state)
 {
     RealWindow w;
-    EventPump& events = w.window;
+    EventPump& events = w.window.logic().ui.events;
     for (auto _ : state) events.process_events();
 }
 BENCHMARK(BM_WindowYieldIdle);
@@ -194,7 +194,7 @@ void BM_FloorWriteSameBytes(benchmark::State& state)
     const std::string temporary = (w.dir.path() / ".floor").string();
     const bool safely = state.range(0) >= 1;
     const int yields = state.range(0) == 2 ? w.window.logic().state.sample_count / 32 : 0;
-    EventPump& events = w.window;
+    EventPump& events = w.window.logic().ui.events;
     for (auto _ : state) {
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         int yielded = 0;

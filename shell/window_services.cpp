@@ -1,0 +1,164 @@
+#include "shell/window_services.h"
+
+#include <map>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/help_topics.h"
+#include "shell/channel_dialog.h"
+#include "shell/comment_dialog.h"
+#include "shell/recording_dialog.h"
+#include "shell/sweep_dialog.h"
+
+namespace kurvo::shell {
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                          const std::string& folder,
+                                          const std::string& initial_name)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setWindowTitle(mode == QFileDialog::AcceptOpen ? "開く" : "名前を付けて保存");
+    dialog.setNameFilters({"ESV形式(*.esv)", "CSV形式(*.csv)", "ﾃｷｽﾄ形式(*.txt)",
+                           "全ての形式(*.*)"});
+    dialog.setDefaultSuffix("ESV");
+    if (!folder.empty()) dialog.setDirectory(q(folder));
+    if (!initial_name.empty()) dialog.selectFile(q(initial_name));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().first();
+    return FileChoice{path.toStdString(), QFileInfo(path).fileName().toStdString()};
+}
+
+}  // namespace
+
+WindowServices::WindowServices(QWidget& window, std::function<bool()> running)
+    : window_(window), running_(std::move(running))
+{
+}
+
+Answer WindowServices::message_box(const std::string& text, const std::string& title,
+                                Buttons buttons, Icon icon)
+{
+    QMessageBox box(icon == Icon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    q(title), q(text), QMessageBox::NoButton, &window_);
+    std::map<QAbstractButton*, Answer> answers;
+    auto add = [&](const char* caption, QMessageBox::ButtonRole role, Answer answer) {
+        answers[box.addButton(QString::fromUtf8(caption), role)] = answer;
+    };
+    switch (buttons) {
+    case Buttons::Ok:
+        add("OK", QMessageBox::AcceptRole, Answer::Ok);
+        break;
+    case Buttons::YesNo:
+        add("はい(&Y)", QMessageBox::YesRole, Answer::Yes);
+        add("いいえ(&N)", QMessageBox::NoRole, Answer::No);
+        break;
+    case Buttons::YesNoCancel:
+        add("はい(&Y)", QMessageBox::YesRole, Answer::Yes);
+        add("いいえ(&N)", QMessageBox::NoRole, Answer::No);
+        add("キャンセル", QMessageBox::RejectRole, Answer::Cancel);
+        break;
+    }
+    box.exec();
+    auto it = answers.find(box.clickedButton());
+    if (it != answers.end()) return it->second;
+    return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No
+                                                                           : Answer::Cancel;
+}
+
+std::optional<FileChoice> WindowServices::show_open(const std::string& folder,
+                                                 const std::string& initial_name)
+{
+    return run_file_dialog(&window_, QFileDialog::AcceptOpen, folder, initial_name);
+}
+
+std::optional<FileChoice> WindowServices::show_save_as(const std::string& folder,
+                                                    const std::string& initial_name)
+{
+    return run_file_dialog(&window_, QFileDialog::AcceptSave, folder, initial_name);
+}
+
+void WindowServices::set_text(const std::string& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(q(text));
+}
+
+void WindowServices::set_busy(bool busy)
+{
+    if (busy) {
+        ++busy_depth_;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busy_depth_ > 0) {
+        --busy_depth_;
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void WindowServices::process_events() { QCoreApplication::processEvents(); }
+
+void WindowServices::post(std::function<void()> task)
+{
+    QMetaObject::invokeMethod(
+        &window_, [this, task = std::move(task)] {
+            if (running_()) task();
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowServices::show_modal(Sweep& dialog)
+{
+    SweepDialog widgets(dialog, *logic_, &window_);
+    widgets.exec();
+}
+
+void WindowServices::show_modal(FormKurvoDlg& dialog)
+{
+    RecordingDialog widgets(dialog, *logic_, &window_);
+    widgets.exec();
+}
+
+void WindowServices::show_modal(FormXYChannel& dialog)
+{
+    ChannelDialog widgets(dialog, *logic_, &window_);
+    widgets.exec();
+}
+
+void WindowServices::show_modal(CommentDlg& dialog)
+{
+    CommentDialog widgets(dialog, *logic_, &window_);
+    widgets.exec();
+}
+
+void WindowServices::show_help(int context)
+{
+    const HelpTopic topic = find_help_topic(logic_->document.help_file, context);
+    if (!topic.found) {
+        message_box(topic.message, logic_->document.app_title, Buttons::Ok, Icon::Exclamation);
+        return;
+    }
+    // A modal dialog blocks every window but its own; help asked for from
+    // a dialog belongs to that dialog, so that it can be read and scrolled.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr) owner = &window_;
+    if (!help_window_) help_window_ = new HelpWindow(owner);
+    if (help_window_->parentWidget() != owner)
+        help_window_->setParent(owner, help_window_->windowFlags());
+    help_window_->open_topic(q(topic.file), q(topic.anchor));
+}
+
+}  // namespace kurvo::shell
