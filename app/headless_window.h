@@ -1,11 +1,11 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/posted_tasks.h"
 #include "state/window_ports.h"
 
 namespace kurvo {
@@ -64,15 +64,8 @@ public:
     void set_text(const std::string&) override {}
     void set_busy(bool) override {}
     // A turn of the message loop: what was posted runs now.
-    void process_events() override
-    {
-        while (!posted_.empty()) {
-            auto task = std::move(posted_.front());
-            posted_.pop_front();
-            task();
-        }
-    }
-    void post(std::function<void()> task) override { posted_.push_back(std::move(task)); }
+    void process_events() override { posted_.run_all(); }
+    void post(std::function<void()> task) override { posted_.post(std::move(task)); }
     void clear() override {}
     void set_pen(Rgb, int) override {}
     void line(double, double, double, double) override {}
@@ -88,7 +81,7 @@ public:
 
 private:
     std::string caption_ = "KURVO";
-    std::deque<std::function<void()>> posted_;
+    PostedTasks posted_;
 };
 
 }  // namespace kurvo

@@ -9,7 +9,7 @@
 
 #include "app/write_data_file.h"
 #include "tests/analysis/simulated_voltammogram.h"
-#include "tests/app/document_fixture.h"
+#include "tests/support/document_fixture.h"
 
 namespace kurvo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/acquisition.h"
 #include "app/run_control.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace kurvo {
 namespace {

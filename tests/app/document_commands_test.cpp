@@ -6,7 +6,7 @@
 
 #include "app/document.h"
 #include "formats/data_file_writer.h"
-#include "tests/app/document_fixture.h"
+#include "tests/support/document_fixture.h"
 
 namespace kurvo {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/document.h"
 #include "app/file_dialog.h"
 #include "app/window_lifecycle.h"
-#include "tests/app/document_fixture.h"
+#include "tests/support/document_fixture.h"
 
 namespace kurvo {
 namespace {

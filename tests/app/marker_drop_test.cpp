@@ -8,7 +8,7 @@
 #include "app/window_lifecycle.h"
 #include "app/zoom.h"
 #include "boards/simulated/simulated_board.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace kurvo {
 namespace {

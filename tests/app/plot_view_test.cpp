@@ -6,7 +6,7 @@
 
 #include "app/plot_view.h"
 #include "app/zoom.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace kurvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/run_control.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace kurvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document.h"
-#include "tests/app/document_fixture.h"
+#include "tests/support/document_fixture.h"
 
 namespace kurvo {
 namespace {

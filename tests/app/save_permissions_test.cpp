@@ -12,7 +12,7 @@
 
 #include "app/document.h"
 #include "app/write_data_file.h"
-#include "tests/app/document_fixture.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/unprivileged.h"
 
 namespace kurvo {

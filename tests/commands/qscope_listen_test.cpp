@@ -16,7 +16,7 @@
 
 #include "app/local_socket_link.h"
 #include "app/trigger.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/local_companion.h"
 
 extern char** environ;

@@ -17,7 +17,7 @@
 #include "base/profile.h"
 #include "base/version.h"
 #include "dialogs/comment.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 
 namespace kurvo {

@@ -8,7 +8,7 @@
 #include "app/commands.h"
 #include "base/profile.h"
 #include "dialogs/comment.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/file_bytes.h"
 
 namespace kurvo {

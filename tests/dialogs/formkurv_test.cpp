@@ -5,7 +5,7 @@
 
 #include "app/commands.h"
 #include "dialogs/formkurv.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace kurvo {
 namespace {

@@ -6,7 +6,7 @@
 #include "app/commands.h"
 #include "app/run_control.h"
 #include "dialogs/sweep.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace kurvo {
 namespace {

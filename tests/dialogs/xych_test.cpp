@@ -7,7 +7,7 @@
 
 #include "app/commands.h"
 #include "dialogs/xych.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace kurvo {
 namespace {

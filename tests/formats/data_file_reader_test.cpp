@@ -15,7 +15,7 @@
 #include "base/cp932.h"
 #include "base/number_text.h"
 #include "base/version.h"
-#include "tests/app/document_fixture.h"
+#include "tests/support/document_fixture.h"
 #include "tests/support/file_bytes.h"
 
 namespace kurvo {

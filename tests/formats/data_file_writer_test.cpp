@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/document_fixture.h"
+#include "tests/support/document_fixture.h"
 
 namespace kurvo {
 namespace {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/posted_tasks.h"
 #include "state/window_ports.h"
 
 namespace kurvo::testing {
@@ -139,17 +140,8 @@ public:
         if (on_process_events) on_process_events();
         run_posted();
     }
-    void post(std::function<void()> task) override { posted.push_back(std::move(task)); }
-    // Runs what was posted, as the message loop does once a handler has
-    // returned; tasks posted meanwhile run too.
-    void run_posted()
-    {
-        while (!posted.empty()) {
-            auto task = std::move(posted.front());
-            posted.pop_front();
-            task();
-        }
-    }
+    void post(std::function<void()> task) override { posted.post(std::move(task)); }
+    void run_posted() { posted.run_all(); }
 
     // DrawingSurface
     void clear() override { draw_ops.push_back({DrawOp::Clear}); }
@@ -220,7 +212,7 @@ public:
     std::vector<bool> busy_history;
     int event_pumps = 0;
     std::function<void()> on_process_events;
-    std::deque<std::function<void()>> posted;
+    PostedTasks posted;
     std::vector<DrawOp> draw_ops;
 
     std::vector<std::string> dialogs_shown;
