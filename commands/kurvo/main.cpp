@@ -10,6 +10,7 @@
 #include "boards/simulated_qt/qt_board_windows.h"
 #include "driver/driver_choice.h"
 #include "shell/kurvo_window.h"
+#include "shell/qt_settings.h"
 #include "state/settings.h"
 
 int main(int argc, char* argv[])
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QFileInfo program(QCoreApplication::applicationFilePath());
     const std::filesystem::path folder = kurvo::config_directory();
+    kurvo::shell::keep_qt_settings_in(folder);
 
     kurvo::SystemClock clock;
     kurvo::DriverChoice board = kurvo::open_board_driver(clock, folder);

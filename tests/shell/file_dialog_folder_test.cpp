@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "boards/simulated/simulated_board.h"
 #include "shell/kurvo_window.h"
+#include "shell/qt_settings.h"
 #include "state/settings.h"
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/manual_clock.h"
@@ -141,6 +143,25 @@ TEST_F(FileDialogFolderTest, NextSaveAsStartsWhereTheLastFileWasSaved)
     EXPECT_TRUE(files.typed.empty());
     EXPECT_TRUE(answerer.texts.empty());
     EXPECT_EQ(window.windowTitle().toStdString(), "KURVO - run2.esv");
+}
+
+// What Qt remembers of the file dialogs goes to the program's own folder:
+// nothing in the user's home or shared configuration changes.
+TEST_F(FileDialogFolderTest, QtRemembersTheDialogsInTheProgramsFolderOnly)
+{
+    const fs::path own = dir.path() / "own";
+    fs::create_directories(own);
+    shell::keep_qt_settings_in(own);
+    const fs::path home = std::getenv("HOME");
+    const fs::path shared = std::getenv("XDG_CONFIG_HOME");
+    window.show();
+    QApplication::processEvents();
+
+    save_as(QString::fromStdString((dir.path() / "run1.esv").string()));
+
+    EXPECT_TRUE(fs::is_regular_file(own / "QtProject.conf"));
+    EXPECT_TRUE(fs::is_empty(home));
+    EXPECT_TRUE(fs::is_empty(shared));
 }
 
 }  // namespace
