@@ -14,6 +14,7 @@
 #include "shell/comment_dialog.h"
 #include "shell/recording_dialog.h"
 #include "shell/sweep_dialog.h"
+#include "widgets/file_dialog.h"
 
 namespace kurvo::shell {
 namespace {
@@ -24,8 +25,7 @@ std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMo
                                           const std::string& folder,
                                           const std::string& initial_name)
 {
-    QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "boards/simulated/board_setup_dialog.h"
+#include "widgets/file_dialog.h"
 
 namespace kurvo::shell {
 namespace {
@@ -122,8 +123,7 @@ void BoardSetupWindow::copy_entries_to_form()
 void BoardSetupWindow::press_browse()
 {
     copy_entries_to_form();
-    QFileDialog files(this);
-    files.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialog files(this);
     files.setAcceptMode(QFileDialog::AcceptOpen);
     files.setFileMode(QFileDialog::ExistingFile);
     files.setWindowTitle(q(BoardSetupDialog::kLibraryCaption));

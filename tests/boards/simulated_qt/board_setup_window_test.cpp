@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "boards/simulated/board_setup_dialog.h"
 #include "boards/simulated_qt/board_setup_window.h"
 #include "tests/shell/modal_answerer.h"
+#include "tests/support/local_companion.h"
 #include "tests/support/temp_dir.h"
 
 namespace kurvo {
@@ -124,6 +126,54 @@ TEST(BoardSetupWindow, TheDriverLibraryIsTypedOrPickedCheckedOnOkAndStored)
     EXPECT_EQ(offered_filters, QStringList{"共有ライブラリ (*.so)"});
     EXPECT_EQ(offered_title, "ドライバのライブラリ");
     EXPECT_EQ(get_private_profile_string("Driver", "Library", "", 4096, ini), KURVO_EXAMPLE_DRIVER);
+}
+
+TEST(BoardSetupWindow, ALibraryBehindAHiddenFolderIsTakenAsTyped)
+{
+    // An operator's home holds hidden tool folders; the library sits in one.
+    testing::TempDir home;
+    const std::filesystem::path hidden = home.path() / ".local" / "lib" / "libexample.so";
+    std::filesystem::create_directories(hidden.parent_path());
+    std::filesystem::copy_file(KURVO_EXAMPLE_DRIVER, hidden);
+    std::filesystem::create_directories(home.path() / "measurements");
+    testing::ScopedEnvironment home_variable("HOME", home.path().string());
+
+    for (const QString& typed : {QString::fromStdString(hidden.string()),
+                                QString(".local/lib/libexample.so"),
+                                QString("~/.local/lib/libexample.so")}) {
+        SCOPED_TRACE(typed.toStdString());
+        testing::TempDir dir;
+        testing::ModalAnswerer answerer;
+        BoardSetupDialog dialog(dir.path() / "analog.ini", true);
+        shell::BoardSetupWindow window(dialog, nullptr);
+        // The dialog opens on the home folder, where the last library was.
+        window.library()->setText(QString::fromStdString((home.path() / "libold.so").string()));
+
+        QTimer picker;
+        QObject::connect(&picker, &QTimer::timeout, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files || !files->isVisible()) return;
+            picker.stop();
+            // The operator reads the folder before typing; so has the dialog.
+            auto* list = files->findChild<QAbstractItemView*>("listView");
+            const bool shown = QTest::qWaitFor(
+                [list] { return list->model()->rowCount(list->rootIndex()) > 0; }, 10000);
+            EXPECT_TRUE(shown) << "the file dialog never showed the home folder";
+            auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+            QApplication::setActiveWindow(files);
+            name->setFocus();
+            QTest::keyClicks(name, typed);
+            files->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
+            if (files->isVisible()) {
+                ADD_FAILURE() << "the file dialog did not take the library";
+                files->reject();
+            }
+        });
+        picker.start(5);
+        window.browse()->click();
+        EXPECT_EQ(window.library()->text().toStdString(), hidden.string());
+        EXPECT_TRUE(answerer.texts.empty());
+    }
 }
 
 TEST(BoardSetupWindow, EscapeCancelsAndStoresNothing)
