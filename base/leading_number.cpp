@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -50,9 +51,8 @@ bool overflows(std::string_view mantissa, std::string_view exponent)
     return leading + (negative ? -value : value) >= 0;
 }
 
-}  // namespace
-
-double leading_number(std::string_view text)
+// The number at the start of text, or nothing when the text holds none.
+std::optional<double> read_leading(std::string_view text)
 {
     std::size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
@@ -74,7 +74,7 @@ double leading_number(std::string_view text)
             has_digits = true;
         }
     }
-    if (!has_digits) return 0;
+    if (!has_digits) return std::nullopt;
 
     // An exponent counts only with at least one digit: "1e" reads as 1.
     std::size_t number_end = mantissa_end;
@@ -104,5 +104,46 @@ double leading_number(std::string_view text)
     }
     return negative ? -value : value;
 }
+
+// Full-width forms of the printable ASCII characters (U+FF01 to U+FF5E),
+// the ideographic space and the minus sign as their ASCII forms: what an
+// input method gives for digits, signs, points and blanks.
+std::string ascii_forms(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = [&](std::size_t i) {
+            return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+        };
+        if (byte(0) == 0xEF && (byte(1) == 0xBC || byte(1) == 0xBD) && byte(2) >= 0x80 &&
+            byte(2) <= 0xBF) {
+            const unsigned code = 0xF000u + ((byte(1) & 0x3Fu) << 6) + (byte(2) & 0x3Fu);
+            if (code >= 0xFF01 && code <= 0xFF5E) {
+                out += static_cast<char>(code - 0xFF01 + 0x21);
+                at += 3;
+                continue;
+            }
+        }
+        if (byte(0) == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80) {  // U+3000
+            out += ' ';
+            at += 3;
+            continue;
+        }
+        if (byte(0) == 0xE2 && byte(1) == 0x88 && byte(2) == 0x92) {  // U+2212
+            out += '-';
+            at += 3;
+            continue;
+        }
+        out += text[at++];
+    }
+    return out;
+}
+
+}  // namespace
+
+double leading_number(std::string_view text) { return read_leading(text).value_or(0.0); }
+
+std::optional<double> typed_number(std::string_view text) { return read_leading(ascii_forms(text)); }
 
 }  // namespace kurvo

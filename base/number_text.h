@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,11 @@ std::string format_number(double value, std::string_view pattern);
 // The decimal number at the start of a text: blanks skipped, optional sign,
 // digits, optional point and digits, optional exponent; 0 when there is none.
 double leading_number(std::string_view text);
+
+// The number an operator typed at the start of a field, read as
+// leading_number reads it after full-width digits, signs, points and blanks
+// (and the minus sign U+2212) have become their ASCII forms; nothing when the
+// text does not start with a number.
+std::optional<double> typed_number(std::string_view text);
 
 }  // namespace kurvo

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,44 @@ TEST(LeadingNumber, OutOfRangeTextsOverflowOrUnderflow)
     }
     EXPECT_EQ(leading_number(std::string(400, '9')), inf);
     EXPECT_EQ(leading_number("." + std::string(400, '0') + "1"), 0.0);
+}
+
+// What an input method gives for digits, signs and points reads as the
+// ASCII text would; a text without a number at its start is told apart
+// from one that holds 0.
+TEST(TypedNumber, ReadsFullWidthFormsAndTellsWhenThereIsNoNumber)
+{
+    const struct {
+        const char* text;
+        std::optional<double> expected;
+    } cases[] = {
+        {"０．２", 0.2},
+        {"－０．３", -0.3},
+        {"＋１２", 12},
+        {"\u2212" "5 V", -5},                 // the minus sign
+        {"\u3000" "７", 7},                   // an ideographic space before the number
+        {"１．２５０ Ｖ", 1.25},
+        {"１ｅ３", 1000},
+        {"０.５", 0.5},                        // mixed widths
+        {"1.250 V", 1.25},
+        {" 0", 0},
+        {"-0", 0},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"速い", std::nullopt},
+        {"ー０．３", std::nullopt},            // the long vowel mark is not a sign
+        {"．", std::nullopt},
+        {"－", std::nullopt},
+        {"V 1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<double> read = typed_number(c.text);
+        ASSERT_EQ(read.has_value(), c.expected.has_value());
+        if (read) {
+            EXPECT_DOUBLE_EQ(*read, *c.expected);
+        }
+    }
 }
 
 }  // namespace
