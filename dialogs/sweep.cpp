@@ -22,13 +22,12 @@ const char* const kRateTooHigh = "掃引速度が限界を超えました。割�
 const char* const kRateUnknown =
     "ドライバの割り込み周期が 0 のため、掃引速度を計算できません。"
     "AD/DA ボードの設定を確認して下さい。";
-// The rate code is unsigned: a negative rate has no code at all.
-const char* const kRateNegative = "掃引速度には 0 以上の値を入力して下さい。";
 const char* const kTimesOutOfRange = "掃引回数は -32768 から 32767 までの値を入力して下さい。";
-// Shown when a potential's code would not fit the 16-bit converter code.
-const char* const kPotentialOutOfRange = "電位が設定できる範囲を超えています。";
+const char* const kNotANumber = "を数値で入力して下さい。";
 // What the rate box shows while the rate cannot be computed.
 const char* const kUnknownRateText = "不明";
+// The most decimals a rate is shown with.
+constexpr int kMostRateDecimals = 9;
 
 std::string volts_text(float volts) { return format_number(volts, "#0.000 V"); }
 
@@ -64,22 +63,51 @@ double rate_code_for(double rate, const RateScale& scale)
                       kFullRateCode);
 }
 
+// "#0.000 V/s", with more decimals when three would read back as another
+// rate code: a slow rate confirmed again must stay the rate it was.
+std::string rate_text(uint16_t rate_code, const RateScale& scale)
+{
+    const double rate = volts_per_second(rate_code, scale);
+    std::string text;
+    for (int decimals = 3; decimals <= kMostRateDecimals; ++decimals) {
+        text = format_number(rate, "#0." + std::string(static_cast<std::size_t>(decimals), '0') +
+                                       " V/s");
+        if (rate_code_for(leading_number(text), scale) == rate_code) break;
+    }
+    return text;
+}
+
 std::string rate_text(uint16_t rate_code, int16_t tick, double volts_per_code)
 {
     const std::optional<RateScale> scale = rate_scale(tick, volts_per_code);
     if (!scale) return kUnknownRateText;
-    return format_number(volts_per_second(rate_code, *scale), "#0.000 V/s");
+    return rate_text(rate_code, *scale);
 }
 
-// A potential is refused when no single can hold it or when the output code
-// the board's linear scale gives for it lies outside the signed 16-bit range;
-// inside it, the converter's own range is the driver's business.
-bool potential_fits(double volts, int16_t zero_code, double volts_per_code)
+// The output codes of the board: 0 to Extent - 1. A driver whose extent
+// does not fit its 16-bit answer is taken at the whole 16-bit range.
+struct OutputRange {
+    int lowest = -32768;
+    int highest = 32767;
+};
+
+OutputRange output_range(AnalogDriver& driver)
+{
+    const int extent = driver.GetAnalogueExtent(0);
+    if (extent <= 0) return {};
+    return {0, extent - 1};
+}
+
+// A potential is refused when the code the board's linear scale gives for
+// it lies outside the board's output codes: the board would put out another
+// potential than the one asked for.
+bool potential_fits(double volts, int16_t zero_code, double volts_per_code,
+                    const OutputRange& range)
 {
     if (!(std::fabs(volts) <= FLT_MAX)) return false;
     if (!(volts_per_code > 0.0) || !std::isfinite(volts_per_code)) return true;
     const double code = zero_code + volts / volts_per_code;
-    return code > -32768.5 && code < 32767.5;
+    return code > range.lowest - 0.5 && code < range.highest + 0.5;
 }
 
 }  // namespace
@@ -87,14 +115,19 @@ bool potential_fits(double volts, int16_t zero_code, double volts_per_code)
 void Sweep::open(MainWindow& window)
 {
     AnalogDriver& driver = window.driver;
-    TextReady = potential_text(driver, driver.GetAnalogueSweepRest(kSweepChannel));
-    TextBegin = potential_text(driver, driver.GetAnalogueSweepBegin(kSweepChannel));
-    TextLow = potential_text(driver, driver.GetAnalogueSweepLow(kSweepChannel));
-    TextHigh = potential_text(driver, driver.GetAnalogueSweepHigh(kSweepChannel));
+    const auto show = [&driver](std::string& text, Shown& shown, int16_t code) {
+        text = potential_text(driver, code);
+        shown = {text, code};
+    };
+    show(TextReady, shown_ready_, driver.GetAnalogueSweepRest(kSweepChannel));
+    show(TextBegin, shown_begin_, driver.GetAnalogueSweepBegin(kSweepChannel));
+    show(TextLow, shown_low_, driver.GetAnalogueSweepLow(kSweepChannel));
+    show(TextHigh, shown_high_, driver.GetAnalogueSweepHigh(kSweepChannel));
 
     const uint16_t rate_code = driver.GetAnalogueSweepRate(kSweepChannel);
     TextRate = rate_text(rate_code, driver.GetAnalogueTimeTick(0),
                          window.state.volts_per_output_code);
+    shown_rate_ = {TextRate, rate_code};
 
     const int16_t times = driver.GetAnalogueSweepTimes(kSweepChannel);
     CheckEndless = times <= 0;
@@ -129,41 +162,63 @@ bool Sweep::ok(MainWindow& window)
     // Everything is checked before the first write, so that a refusal leaves
     // the driver exactly as it was.
     const int16_t tick = driver.GetAnalogueTimeTick(0);
-    const double requested_rate = leading_number(TextRate);
-    const std::optional<RateScale> scale = rate_scale(tick, s.volts_per_output_code);
-    if (!scale) return refuse(kRateUnknown);
-    if (rate_limit(*scale) < requested_rate) return refuse(kRateTooHigh);
-    const double rate_code = rate_code_for(requested_rate, *scale);
-    if (rate_code < 0.0) return refuse(kRateNegative);
+    double rate_code = shown_rate_.code;
+    if (TextRate != shown_rate_.text) {
+        const std::optional<double> requested_rate = typed_number(TextRate);
+        if (!requested_rate) return refuse(std::string("掃引速度") + kNotANumber);
+        const std::optional<RateScale> scale = rate_scale(tick, s.volts_per_output_code);
+        if (!scale) return refuse(kRateUnknown);
+        if (rate_limit(*scale) < *requested_rate) return refuse(kRateTooHigh);
+        rate_code = rate_code_for(*requested_rate, *scale);
+        // A rate code of 0 holds the sweep at its begin potential for ever.
+        if (rate_code < 1.0)
+            return refuse("掃引速度には 0 より大きい値を入力して下さい (最も遅い速度は " +
+                          rate_text(1, *scale) + ")。");
+    }
 
     const int16_t zero = driver.ConvertAnalogueBinary(kSweepChannel, 0.0f);
+    const OutputRange range = output_range(driver);
     const struct {
         const std::string& text;
+        const Shown& shown;
         const char* name;
-    } potentials[] = {
-        {TextReady, "待機"}, {TextBegin, "開始"}, {TextLow, "下限"}, {TextHigh, "上限"}};
+    } potentials[] = {{TextReady, shown_ready_, "待機電位"},
+                      {TextBegin, shown_begin_, "開始電位"},
+                      {TextLow, shown_low_, "下限電位"},
+                      {TextHigh, shown_high_, "上限電位"}};
     float volts[4];
+    int16_t codes[4];
     for (std::size_t i = 0; i < 4; ++i) {
-        const double v = leading_number(potentials[i].text);
-        if (!potential_fits(v, zero, s.volts_per_output_code))
-            return refuse(std::string(potentials[i].name) + kPotentialOutOfRange);
-        volts[i] = static_cast<float>(v);
+        const std::optional<double> v = typed_number(potentials[i].text);
+        if (!v) return refuse(std::string(potentials[i].name) + kNotANumber);
+        volts[i] = static_cast<float>(*v);
+        if (potentials[i].text == potentials[i].shown.text) {
+            codes[i] = static_cast<int16_t>(potentials[i].shown.code);
+            continue;
+        }
+        if (!potential_fits(*v, zero, s.volts_per_output_code, range))
+            return refuse(std::string(potentials[i].name) + "がボードの出力範囲 (" +
+                          potential_text(driver, static_cast<int16_t>(range.lowest)) + " から " +
+                          potential_text(driver, static_cast<int16_t>(range.highest)) +
+                          ") を超えています。");
+        codes[i] = driver.ConvertAnalogueBinary(kSweepChannel, volts[i]);
     }
 
     double times = -1.0;
     if (!CheckEndless) {
-        times = std::round(leading_number(TextTimes));
+        const std::optional<double> typed = typed_number(TextTimes);
+        if (!typed) return refuse(std::string("掃引回数") + kNotANumber);
+        times = std::round(*typed);
         if (!(times >= -32768.0 && times <= 32767.0)) return refuse(kTimesOutOfRange);
     }
 
-    auto code = [&driver](float v) { return driver.ConvertAnalogueBinary(kSweepChannel, v); };
     s.standby_potential_v = volts[0];
-    driver.SetAnalogueSweepRest(kSweepChannel, code(volts[0]));
+    driver.SetAnalogueSweepRest(kSweepChannel, codes[0]);
     // The sweep always ends where it began.
-    driver.SetAnalogueSweepBegin(kSweepChannel, code(volts[1]));
-    driver.SetAnalogueSweepEnd(kSweepChannel, code(volts[1]));
-    driver.SetAnalogueSweepLow(kSweepChannel, code(volts[2]));
-    driver.SetAnalogueSweepHigh(kSweepChannel, code(volts[3]));
+    driver.SetAnalogueSweepBegin(kSweepChannel, codes[1]);
+    driver.SetAnalogueSweepEnd(kSweepChannel, codes[1]);
+    driver.SetAnalogueSweepLow(kSweepChannel, codes[2]);
+    driver.SetAnalogueSweepHigh(kSweepChannel, codes[3]);
     driver.SetAnalogueSweepRate(kSweepChannel, static_cast<uint16_t>(rate_code));
     driver.SetAnalogueSweepTimes(kSweepChannel, static_cast<int16_t>(times));
     driver.SetAnalogueSweepDir(kSweepChannel, OptionDown ? int16_t{-1} : int16_t{0});

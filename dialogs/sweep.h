@@ -43,6 +43,16 @@ public:
     // Puts the driver's present settings (not the form's) on the clipboard.
     void copy(MainWindow& window);
     void help(MainWindow& window);
+
+private:
+    // What opening showed beside the driver's value: a field the operator
+    // leaves as it opened keeps that value exactly, where reading its
+    // rounded text back would move it.
+    struct Shown {
+        std::string text;
+        int code = 0;
+    };
+    Shown shown_ready_, shown_begin_, shown_low_, shown_high_, shown_rate_;
 };
 
 // The driver's sweep settings as seven lines of text, each ending in CR LF.

@@ -14,6 +14,10 @@ namespace {
 using Strings = std::vector<std::string>;
 
 const char* const kRateTooHigh = "掃引速度が限界を超えました。割り込み周波数を高くして下さい。";
+const char* const kRateNotANumber = "掃引速度を数値で入力して下さい。";
+// One rate code, 0.0000373 V/s, is the slowest sweep.
+const char* const kRateNotPositive =
+    "掃引速度には 0 より大きい値を入力して下さい (最も遅い速度は 0.00004 V/s)。";
 
 // The fake driver starts with the sweep of the copy example: standby 0 V,
 // begin -0.2 V, LOW -0.5 V, HIGH 0.5 V, 0.1 V/s, 3 sweeps, upward, at
@@ -103,22 +107,77 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"AboveTheLimit", "2.442", false, 0, kRateTooHigh},
         RateCase{"TenthOfAVoltPerSecond", "0.100 V/s", true, 2684, ""},
         RateCase{"OneVoltPerSecond", "1", true, 26843, ""},
-        RateCase{"EmptyIsZero", "", true, 0, ""},
-        RateCase{"NoTextNumberIsZero", "速い", true, 0, ""},
-        RateCase{"NegativeHasNoCode", "-0.1", false, 0, "掃引速度には 0 以上の値を入力して下さい。"},
+        RateCase{"FullWidth", "０．１", true, 2684, ""},
+        RateCase{"SlowestCode", "0.00002", true, 1, ""},
+        RateCase{"EmptyIsRefused", "", false, 0, kRateNotANumber},
+        RateCase{"NoNumberIsRefused", "速い", false, 0, kRateNotANumber},
+        RateCase{"ZeroStandsStill", "0", false, 0, kRateNotPositive},
+        RateCase{"BelowOneCodeStandsStill", "0.00001", false, 0, kRateNotPositive},
+        RateCase{"NegativeHasNoCode", "-0.1", false, 0, kRateNotPositive},
         RateCase{"HugeNumber", "1e999", false, 0, kRateTooHigh}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(SweepDialog, ConfirmedRateReopensRounded)
+TEST_F(SweepDialog, ConfirmedRateReopensWithTheDigitsThatReadBackAsSet)
 {
+    const struct {
+        const char* typed;
+        int rate_code;
+        const char* reopens_as;
+    } cases[] = {
+        {"0.1", 2684, "0.100 V/s"},  // 2684 codes are 0.099988 V/s
+        {"1", 26843, "1.000 V/s"},
+        {"0.0015", 40, "0.0015 V/s"},
+        {"0.0004", 11, "0.0004 V/s"},
+        {"2.44140625", 65535, "2.4414 V/s"},  // "2.441" would read back as 65524
+    };
+    for (const auto& c : cases) {
+        open_from_menu([&](Sweep& form) {
+            form.TextRate = c.typed;
+            EXPECT_TRUE(form.ok(window));
+        });
+        EXPECT_EQ(driver.rate, c.rate_code) << c.typed;
+        EXPECT_EQ(opened().TextRate, c.reopens_as) << c.typed;
+        // The number shown, typed again, sets the same code.
+        const std::string shown = c.reopens_as;
+        open_from_menu([&](Sweep& form) {
+            form.TextRate = shown.substr(0, shown.find(' '));
+            EXPECT_TRUE(form.ok(window));
+        });
+        EXPECT_EQ(driver.rate, c.rate_code) << c.typed;
+    }
+}
+
+// Three decimals of a rate or a potential can stand for several codes: a
+// field the operator did not touch keeps the driver's code exactly, however
+// often the dialog is confirmed.
+TEST_F(SweepDialog, ConfirmingUnchangedKeepsTheDriversCodes)
+{
+    // 14 bits over 5 V: 0.305 mV per code, finer than the texts' 1 mV.
+    driver.zero = 8192;
+    driver.extent = 16384;
+    driver.maximum = 5000;
+    window.state.volts_per_output_code = driver.volts_per_code();
+    driver.rest = 8192 + 5;  // 1.5 mV, shown as 0.002 V, which reads back as 7 codes
+    driver.begin = 8192 - 5;
+    driver.low = 8192 - 1001;
+    driver.high = 8192 + 1003;
+    driver.rate = 16;  // 0.0000745 V/s, shown as 0.000075 V/s
+    for (int i = 0; i < 10; ++i)
+        open_from_menu([&](Sweep& form) { EXPECT_TRUE(form.ok(window)); });
+    EXPECT_EQ(driver.rest, 8197);
+    EXPECT_EQ(driver.begin, 8187);
+    EXPECT_EQ(driver.end, 8187);
+    EXPECT_EQ(driver.low, 7191);
+    EXPECT_EQ(driver.high, 9195);
+    EXPECT_EQ(driver.rate, 16);
+    EXPECT_TRUE(messages().empty());
+    // A field the operator changed is read from its text.
     open_from_menu([&](Sweep& form) {
-        form.TextRate = "0.1";
-        form.ok(window);
+        form.TextLow = "-0.3";
+        EXPECT_TRUE(form.ok(window));
     });
-    EXPECT_EQ(driver.rate, 2684);
-    EXPECT_EQ(opened().TextRate, "0.100 V/s");  // 2684 codes are 0.099988 V/s
-    driver.rate = 65535;
-    EXPECT_EQ(opened().TextRate, "2.441 V/s");
+    EXPECT_EQ(driver.low, 8192 - 983);
+    EXPECT_EQ(driver.rest, 8197);
 }
 
 TEST_F(SweepDialog, WritesEveryValueInOrderWithBeginAlsoAsEnd)
@@ -186,23 +245,31 @@ INSTANTIATE_TEST_SUITE_P(
         EndlessCase{"NegativeOpensEndless", -5, true, "1 回", true, nullptr, -1},
         EndlessCase{"EndlessWhateverTheText", 3, false, "3 回", true, "99999", -1},
         EndlessCase{"EndlessCleared", -1, true, "1 回", false, "7 回", 7},
-        EndlessCase{"EmptyCountSendsZero", 3, false, "3 回", false, "", 0},
+        EndlessCase{"ZeroCountSendsZero", 3, false, "3 回", false, "0", 0},
+        EndlessCase{"FullWidthCount", 3, false, "3 回", false, "５ 回", 5},
         EndlessCase{"CountRounded", 3, false, "3 回", false, "2.5", 3},
         EndlessCase{"HighestCount", 3, false, "3 回", false, "32767", 32767},
         EndlessCase{"LowestCount", 3, false, "3 回", false, "-32768", -32768}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(SweepDialog, CountsBeyondSixteenBitsAreRefused)
+TEST_F(SweepDialog, CountsBeyondSixteenBitsOrWithoutANumberAreRefused)
 {
-    for (const char* typed : {"32768", "-32769", "1e10"}) {
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {{"32768", "掃引回数は -32768 から 32767 までの値を入力して下さい。"},
+                 {"-32769", "掃引回数は -32768 から 32767 までの値を入力して下さい。"},
+                 {"1e10", "掃引回数は -32768 から 32767 までの値を入力して下さい。"},
+                 {"", "掃引回数を数値で入力して下さい。"},
+                 {"回", "掃引回数を数値で入力して下さい。"}};
+    for (const auto& c : cases) {
         ui.messages.clear();
         open_from_menu([&](Sweep& form) {
-            form.TextTimes = typed;
-            EXPECT_FALSE(form.ok(window)) << typed;
+            form.TextTimes = c.typed;
+            EXPECT_FALSE(form.ok(window)) << c.typed;
             EXPECT_TRUE(form.is_open);
         });
-        EXPECT_EQ(messages(), Strings{"掃引回数は -32768 から 32767 までの値を入力して下さい。"})
-            << typed;
+        EXPECT_EQ(messages(), Strings{c.message}) << c.typed;
     }
     EXPECT_TRUE(driver.calls.empty());
 }
@@ -285,16 +352,17 @@ TEST_F(SweepDialog, UnknownRateScaleIsShownAndRefused)
     }
 }
 
-TEST_F(SweepDialog, PotentialsBeyondSixteenBitCodesAreRefused)
+TEST_F(SweepDialog, PotentialsTheBoardCannotPutOutAreRefusedWithItsRange)
 {
     struct Case {
         const char* high;
         bool accepted;
     };
-    // 10/4096 V per code around code 2048: the 16-bit range spans about
-    // -85 V to +75 V; the board's own range is the driver's business.
-    for (const Case c : {Case{"74.9", true}, Case{"75", false}, Case{"-85", true}, Case{"-85.1", false},
-                         Case{"1e39", false}, Case{"-1e999", false}}) {
+    // 12 bits, codes 0 to 4095 around code 2048: -5.000 V to 4.998 V; a
+    // potential within half a code of the ends is the end's code.
+    for (const Case c : {Case{"4.998", true}, Case{"4.999", false}, Case{"5", false}, Case{"7", false},
+                         Case{"-5.001", true}, Case{"-5.002", false}, Case{"-12", false},
+                         Case{"100", false}, Case{"1e39", false}, Case{"-1e999", false}}) {
         driver.calls.clear();
         ui.messages.clear();
         open_from_menu([&](Sweep& form) {
@@ -302,16 +370,50 @@ TEST_F(SweepDialog, PotentialsBeyondSixteenBitCodesAreRefused)
             EXPECT_EQ(form.ok(window), c.accepted) << c.high;
         });
         EXPECT_EQ(driver.calls.empty(), !c.accepted) << c.high;
-        EXPECT_EQ(messages(),
-                  c.accepted ? Strings{} : Strings{"上限電位が設定できる範囲を超えています。"})
+        EXPECT_EQ(messages(), c.accepted ? Strings{}
+                                         : Strings{"上限電位がボードの出力範囲 (-5.000 V から "
+                                                   "4.998 V) を超えています。"})
             << c.high;
     }
+    // The range is the board's: 10 bits, codes 0 to 1023, -5.000 V to 4.990 V.
     ui.messages.clear();
+    driver.extent = 1024;
+    driver.zero = 512;
+    window.state.volts_per_output_code = driver.volts_per_code();
     open_from_menu([&](Sweep& form) {
-        form.TextReady = "-100";
+        form.TextReady = "4.996";
         EXPECT_FALSE(form.ok(window));
     });
-    EXPECT_EQ(messages(), Strings{"待機電位が設定できる範囲を超えています。"});
+    EXPECT_EQ(messages(),
+              Strings{"待機電位がボードの出力範囲 (-5.000 V から 4.990 V) を超えています。"});
+}
+
+TEST_F(SweepDialog, FullWidthPotentialsReadAsTypedAndEmptyOnesAreRefused)
+{
+    open_from_menu([&](Sweep& form) {
+        form.TextBegin = "－０．３";
+        form.TextHigh = "\u3000０．８ Ｖ";
+        EXPECT_TRUE(form.ok(window));
+    });
+    EXPECT_EQ(driver.begin, 2048 - 123);
+    EXPECT_EQ(driver.high, 2048 + 328);
+
+    const std::pair<std::string Sweep::*, const char*> fields[] = {
+        {&Sweep::TextReady, "待機電位を数値で入力して下さい。"},
+        {&Sweep::TextBegin, "開始電位を数値で入力して下さい。"},
+        {&Sweep::TextLow, "下限電位を数値で入力して下さい。"},
+        {&Sweep::TextHigh, "上限電位を数値で入力して下さい。"},
+    };
+    for (const auto& [field, message] : fields) {
+        driver.calls.clear();
+        ui.messages.clear();
+        open_from_menu([&](Sweep& form) {
+            form.*field = "V";
+            EXPECT_FALSE(form.ok(window));
+        });
+        EXPECT_EQ(messages(), Strings{message});
+        EXPECT_TRUE(driver.calls.empty());
+    }
 }
 
 TEST_F(SweepDialog, CopyPutsTheDriversSettingsNotTheEditsOnTheClipboard)
