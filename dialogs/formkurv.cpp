@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "base/number_text.h"
 #include "state/derived_settings.h"
@@ -16,6 +18,7 @@ namespace {
 const char* const kIntervalOutOfRange =
     "測定間隔は -1638 秒から 1638 秒までの値を入力して下さい。";
 const char* const kThresholdTooLarge = "変化量域値が大きすぎます。";
+const char* const kNotANumber = "を数値で入力して下さい。";
 
 bool fits_single(double v) { return std::fabs(v) <= FLT_MAX; }
 
@@ -60,27 +63,32 @@ void FormKurvoDlg::data_click(MainWindow&)
 bool FormKurvoDlg::ok(MainWindow& window)
 {
     MeasurementState& s = window.state;
-    auto refuse = [&window](const char* text) {
+    auto refuse = [&window](const std::string& text) {
         window.ui.messages.message_box(text, window.document.app_title, Buttons::Ok, Icon::None);
         return false;
     };
 
-    const double interval = leading_number(TextOnTimeInterval);
-    if (!fits_single(interval)) return refuse(kIntervalOutOfRange);
-    const auto time_interval = static_cast<float>(interval);
+    // Every field is stored, the one of the method not chosen too, so each
+    // must hold a number.
+    const std::optional<double> interval = typed_number(TextOnTimeInterval);
+    if (!interval) return refuse(std::string("測定間隔") + kNotANumber);
+    const std::optional<double> x = typed_number(TextOnDataX);
+    if (!x) return refuse(std::string("Ｘ変化量域値") + kNotANumber);
+    const std::optional<double> y = typed_number(TextOnDataY);
+    if (!y) return refuse(std::string("Ｙ変化量域値") + kNotANumber);
+    if (!fits_single(*interval)) return refuse(kIntervalOutOfRange);
+    const auto time_interval = static_cast<float>(*interval);
     const double ticks = std::round(static_cast<double>(time_interval) / kTimerIntervalMs * 1000.0);
     if (!(ticks >= -32768.0 && ticks <= 32767.0)) return refuse(kIntervalOutOfRange);
-    const double x = leading_number(TextOnDataX);
-    const double y = leading_number(TextOnDataY);
-    if (!fits_single(x) || !fits_single(y)) return refuse(kThresholdTooLarge);
+    if (!fits_single(*x) || !fits_single(*y)) return refuse(kThresholdTooLarge);
 
     if (CheckExtChannel != CheckState::Greyed)
         s.WithExtChannel = CheckExtChannel == CheckState::Checked ? 1 : 0;
     s.TriggerEvent = OptionOnData ? kTrue : kFalse;
     s.TimeInterval = time_interval;
     compute_record_tick_count(s);
-    s.xDelta = static_cast<float>(x);
-    s.yDelta = static_cast<float>(y);
+    s.xDelta = static_cast<float>(*x);
+    s.yDelta = static_cast<float>(*y);
     // Thresholds whose codes exceed the 16-bit range are held at 32767 codes.
     compute_delta_codes(s, window.driver);
     is_open = false;

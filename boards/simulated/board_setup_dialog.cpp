@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -35,9 +36,10 @@ int index_of(const Choices& choices, int value)
 // The whole number a field holds, if it holds one within lowest..highest.
 bool whole_within(const std::string& text, int lowest, int highest, int& value)
 {
-    const double number = leading_number(text);
-    if (number != std::trunc(number) || number < lowest || number > highest) return false;
-    value = static_cast<int>(number);
+    const std::optional<double> number = typed_number(text);
+    if (!number || *number != std::trunc(*number) || *number < lowest || *number > highest)
+        return false;
+    value = static_cast<int>(*number);
     return true;
 }
 
@@ -133,8 +135,9 @@ void BoardSetupDialog::ok()
     setup.cell = cells_.at(static_cast<std::size_t>(form.cell));
     for (std::size_t i = 0; i < setup.cell.parameters.size(); ++i) {
         CellParameter& p = setup.cell.parameters[i];
-        const double value =
-            i < form.parameter_texts.size() ? leading_number(form.parameter_texts[i]) : p.value;
+        const std::optional<double> typed =
+            i < form.parameter_texts.size() ? typed_number(form.parameter_texts[i]) : p.value;
+        const double value = typed.value_or(std::nan(""));
         if (!(value >= p.minimum && value <= p.maximum)) {
             message = p.label + "は " + plain(p.minimum) + " から " + plain(p.maximum) +
                       (p.unit.empty() ? "" : " " + p.unit) + " までの値で入力してください。";

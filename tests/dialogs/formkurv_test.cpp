@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{"OneAndAHalfRoundedUp", "0.075", 0.075f, 2},
                       TickCase{"OneSecond", " 1", 1.0f, 20},
                       TickCase{"NegativeStaysNegative", "-1", -1.0f, -20},
-                      TickCase{"NoNumberIsZero", "秒", 0.0f, 1},
+                      TickCase{"FullWidth", "０．２", 0.2f, 4},
+                      TickCase{"FullWidthWithUnit", "\u3000１．５秒", 1.5f, 30},
                       TickCase{"LongestInterval", "1638.37", 1638.37f, 32767},
                       TickCase{"LongestNegative", "-1638.42", -1638.42f, -32768}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -165,6 +166,33 @@ TEST_F(RecordingDialog, IntervalsBeyondTheTickCountAreRefused)
             << interval;
     }
     EXPECT_EQ(Recording::of(window.state), before);
+}
+
+TEST_F(RecordingDialog, AFieldWithoutANumberIsRefusedByName)
+{
+    const Recording before = Recording::of(window.state);
+    const struct {
+        const char* interval;
+        const char* x;
+        const char* y;
+        const char* message;
+    } cases[] = {
+        {"", " .01", " .01", "測定間隔を数値で入力して下さい。"},
+        {"秒", " .01", " .01", "測定間隔を数値で入力して下さい。"},
+        {" 1", "V", " .01", "Ｘ変化量域値を数値で入力して下さい。"},
+        {" 1", " .01", "ー０．１", "Ｙ変化量域値を数値で入力して下さい。"},
+    };
+    for (const auto& c : cases) {
+        ui.messages.clear();
+        EXPECT_FALSE(confirm(c.interval, c.x, c.y)) << c.message;
+        EXPECT_EQ(messages(), Strings{c.message});
+    }
+    EXPECT_EQ(Recording::of(window.state), before);
+    // Full-width thresholds are numbers.
+    ASSERT_TRUE(confirm(" 1", "０．０５", "－０．１"));
+    EXPECT_FLOAT_EQ(window.state.xDelta, 0.05f);
+    EXPECT_FLOAT_EQ(window.state.yDelta, -0.1f);
+    EXPECT_EQ(window.state.x_delta_codes, 20);
 }
 
 struct ThresholdCase {

@@ -163,7 +163,10 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
         {"250.5", "1", "10", "割り込み周期は 100 から 10000 までの整数 (µs) で入力してください。"},
         {"", "1", "10", "割り込み周期は 100 から 10000 までの整数 (µs) で入力してください。"},
         {"250", "21", "10", "ノイズは 0 から 20 までの整数 (目盛り) で入力してください。"},
+        {"250", "", "10", "ノイズは 0 から 20 までの整数 (目盛り) で入力してください。"},
+        {"250", "ノイズなし", "10", "ノイズは 0 から 20 までの整数 (目盛り) で入力してください。"},
         {"250", "1", "0", "抵抗は 0.1 から 10000 kΩ までの値で入力してください。"},
+        {"250", "1", "", "抵抗は 0.1 から 10000 kΩ までの値で入力してください。"},
     };
     for (const auto& c : refused) {
         BoardSetupDialog dialog(ini(), false);
@@ -197,8 +200,9 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
     EXPECT_EQ(dialog.form.note, "");
     dialog.form.resolution = 2;
     dialog.form.range = 0;
-    dialog.form.tick_text = "250";
-    dialog.form.parameter_texts = {"4.7", "100"};
+    dialog.form.tick_text = "２５０";  // full-width, as an input method types it
+    dialog.form.noise_text = "\u3000０";
+    dialog.form.parameter_texts = {"４．７", "100"};
     dialog.ok();
     EXPECT_EQ(dialog.message, "");
     EXPECT_TRUE(dialog.closed() && dialog.confirmed());
@@ -206,6 +210,7 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
     EXPECT_EQ(ini_value("Board", "Resolution"), "14");
     EXPECT_EQ(ini_value("Board", "RangeMillivolts"), "2500");
     EXPECT_EQ(ini_value("Board", "TickMicroseconds"), "250");
+    EXPECT_EQ(ini_value("Board", "Noise"), "0");
     EXPECT_EQ(ini_value("Cell", "Resistance"), "4.7");
 
     BoardSetupDialog reopened(ini(), true);
