@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kurvo {
 namespace {
@@ -143,6 +144,19 @@ std::string to_cp932(std::string_view utf8)
 {
     if (is_ascii(utf8)) return std::string(utf8);
     return convert(utf8, "CP932", "UTF-8", "?", skip_utf8);
+}
+
+std::vector<std::string> characters_without_cp932(std::string_view utf8)
+{
+    std::vector<std::string> lost;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::size_t length = skip_utf8(utf8.substr(at));
+        const std::string character(utf8.substr(at, length));
+        at += length;
+        if (is_ascii(character) || to_cp932(character) != "?") continue;
+        if (std::find(lost.begin(), lost.end(), character) == lost.end()) lost.push_back(character);
+    }
+    return lost;
 }
 
 std::string from_cp932(std::string_view bytes)

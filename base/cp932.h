@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kurvo {
 
@@ -10,6 +11,10 @@ namespace kurvo {
 // half-width katakana are single bytes). A character without a code page 932
 // form becomes "?".
 std::string to_cp932(std::string_view utf8);
+
+// The characters of a UTF-8 text that to_cp932 turns into "?", each once,
+// in the order they first appear.
+std::vector<std::string> characters_without_cp932(std::string_view utf8);
 
 // Code page 932 back to UTF-8; used to check written files.
 std::string from_cp932(std::string_view bytes);

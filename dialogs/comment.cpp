@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
+#include "base/cp932.h"
 #include "base/profile.h"
 #include "base/profile_text.h"
 #include "state/annotation_summary.h"
@@ -36,6 +39,43 @@ std::string read_driver_text(const MeasurementState& s, const DriverKey& k)
     return text;
 }
 
+// The fields that go into the data files, in code page 932.
+struct DataFileField {
+    std::string CommentForm::*field;
+    const char* label;
+};
+constexpr DataFileField kDataFileFields[] = {
+    {&CommentForm::TextName, "測定者氏名"},
+    {&CommentForm::TextSample, "測定試料"},
+};
+
+// Whether the operator wants the texts stored although some of their
+// characters will be "?" in the data files; says which ones. Sets the
+// field to go back to when not.
+bool store_despite_lost_characters(MainWindow& window, const CommentForm& form,
+                                   std::string CommentForm::*& field_to_change)
+{
+    std::string lines;
+    std::string CommentForm::*first = nullptr;
+    for (const DataFileField& f : kDataFileFields) {
+        const std::vector<std::string> lost = characters_without_cp932(form.*f.field);
+        if (lost.empty()) continue;
+        if (first == nullptr) first = f.field;
+        lines += std::string(f.label) + ": ";
+        for (const std::string& c : lost) lines += "「" + c + "」";
+        lines += "\n";
+    }
+    if (first == nullptr) return true;
+    const Answer answer = window.ui.messages.message_box(
+        "次の文字はデータファイルの文字コード (シフト JIS) にないため、データファイルには"
+        "「?」として保存されます。\n" +
+            lines + "\nこのまま設定しますか? [いいえ] を押すと入力に戻ります。",
+        window.document.app_title, Buttons::YesNo, Icon::Exclamation);
+    if (answer == Answer::Yes) return true;
+    field_to_change = first;
+    return false;
+}
+
 }  // namespace
 
 void CommentDlg::open(MainWindow& window)
@@ -52,6 +92,8 @@ void CommentDlg::ok(MainWindow& window)
     // Line breaks would split a data file's header line or the INI file's
     // line; as blanks they keep each field on its one line. Everything else
     // is kept as typed, blanks and quotes at the ends included.
+    field_to_change = nullptr;
+    if (!store_despite_lost_characters(window, form, field_to_change)) return;
     MeasurementState& s = window.state;
     s.operator_name = single_line(form.TextName);
     s.sample_name = single_line(form.TextSample);

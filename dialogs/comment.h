@@ -22,8 +22,14 @@ public:
     static constexpr int kHelpContext = 2000;
 
     CommentForm form;
+    // Set when the operator chose to go back instead of storing: the field
+    // to change first.
+    std::string CommentForm::*field_to_change = nullptr;
 
     void open(MainWindow& window);
+    // Stores and closes. When the operator name or the sample holds
+    // characters that the data file cannot (they are saved as "?"), asks
+    // first; No leaves the dialog open with field_to_change set.
     void ok(MainWindow& window);
     void cancel(MainWindow& window);
     void help(MainWindow& window);

@@ -66,7 +66,12 @@ void CommentDialog::act(void (CommentDlg::*action)(MainWindow&))
     for (std::size_t i = 0; i < std::size(kRows); ++i)
         logic_.form.*kRows[i].text = texts_[i]->text().toStdString();
     (logic_.*action)(window_);
-    if (logic_.closed()) done(QDialog::Rejected);
+    if (logic_.closed()) {
+        done(QDialog::Rejected);
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        if (logic_.field_to_change == kRows[i].text) texts_[i]->setFocus();
 }
 
 }  // namespace kurvo::shell

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,21 @@ TEST(Cp932, CharactersWithoutAFormBecomeQuestionMarks)
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(to_cp932(c.utf8), c.bytes);
     }
+}
+
+TEST(Cp932, NamesTheCharactersThatWouldBecomeQuestionMarks)
+{
+    using Chars = std::vector<std::string>;
+    EXPECT_EQ(characters_without_cp932("Müller✓"), (Chars{"ü", "✓"}));
+    EXPECT_EQ(characters_without_cp932("ü✓üaü😀"), (Chars{"ü", "✓", "😀"}));  // each once
+    EXPECT_EQ(characters_without_cp932("田中 ﾃｽﾄ ～ α ① ?"), Chars{});  // all of them are kept
+    EXPECT_EQ(characters_without_cp932(""), Chars{});
+    // Whatever the function names, the encoder turns into "?", and nothing else.
+    const std::string text = "Müller✓ 測定 é";
+    std::string marked = text;
+    for (const std::string& c : characters_without_cp932(text))
+        for (std::size_t at; (at = marked.find(c)) != std::string::npos;) marked.replace(at, c.size(), "?");
+    EXPECT_EQ(to_cp932(marked), to_cp932(text));
 }
 
 TEST(Cp932, MalformedBytesDecodeToReplacementCharacters)

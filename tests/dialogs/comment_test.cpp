@@ -231,6 +231,52 @@ TEST_F(CommentDialog, LineBreaksInTheAnnotationBecomeBlanksOtherTextStaysAsTyped
     EXPECT_EQ(window.state.comment_text, "\"as is\"");
 }
 
+// The operator name and the sample go into the data files in code page 932,
+// where a character it has not becomes "?".
+TEST_F(CommentDialog, CharactersTheDataFileCannotHoldAreNamedBeforeStoring)
+{
+    const std::string question =
+        "次の文字はデータファイルの文字コード (シフト JIS) にないため、データファイルには"
+        "「?」として保存されます。\n"
+        "測定者氏名: 「ü」「✓」\n"
+        "測定試料: 「é」\n"
+        "\nこのまま設定しますか? [いいえ] を押すと入力に戻ります。";
+    CommentDlg dialog;
+    dialog.open(window);
+    dialog.form.TextName = "Müller✓ü";
+    dialog.form.TextSample = "café";
+    dialog.form.TextComment = "✓ only in memory";
+    dialog.form.TextCPU = "Lab PC ✓";  // the driver's INI file keeps it
+    ui.answers = {Answer::No};
+    dialog.ok(window);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, question);
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+    EXPECT_FALSE(dialog.closed());
+    EXPECT_EQ(dialog.field_to_change, &CommentForm::TextName);
+    EXPECT_EQ(window.state.operator_name, "");
+    EXPECT_FALSE(fs::exists(ini));
+
+    // The operator changes the name; only the sample is asked about now.
+    dialog.form.TextName = "Mueller";
+    ui.answers = {Answer::Yes};
+    dialog.ok(window);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text,
+              "次の文字はデータファイルの文字コード (シフト JIS) にないため、データファイルには"
+              "「?」として保存されます。\n測定試料: 「é」\n"
+              "\nこのまま設定しますか? [いいえ] を押すと入力に戻ります。");
+    EXPECT_TRUE(dialog.closed());
+    EXPECT_EQ(dialog.field_to_change, nullptr);
+    EXPECT_EQ(window.state.operator_name, "Mueller");
+    EXPECT_EQ(window.state.sample_name, "café");  // kept as typed; the file gets "caf?"
+    EXPECT_EQ(system_value("CPU"), "Lab PC ✓");
+
+    // Texts the file can hold are stored without a question.
+    confirm({"田中 ﾀﾅｶ ①", "Fe(CN)6 1 mM ～ α", "✓", "", "", ""});
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
 TEST_F(CommentDialog, ADriverIniThatCannotBeWrittenLosesOnlyTheNames)
 {
     const std::string places[] = {"", dir.path().string()};  // none named; a folder
