@@ -2,16 +2,20 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace kurvo::shell {
 
-HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser_(new QTextBrowser)
+HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window), browser_(new QTextBrowser)
 {
     setWindowTitle("KURVO ヘルプ");
     setObjectName("HelpWindow");
+    setAttribute(Qt::WA_QuitOnClose, false);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     auto* contents = new QPushButton("目次(&C)");
     auto* back = new QPushButton("戻る(&B)");
     auto* close_button = new QPushButton("閉じる");

@@ -8,11 +8,14 @@ class QTextBrowser;
 namespace kurvo::shell {
 
 // The program's help viewer: the help document in a browser, opened at a
-// topic's anchor, with a button back to the contents.
+// topic's anchor, with a button back to the contents. A top-level window of
+// its own, owned by no other window: it stays open until the operator closes
+// it (閉じる or Esc), whichever window asked for it, and it does not keep the
+// program running once the main window has closed.
 class HelpWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpWindow(QWidget* owner);
+    HelpWindow();
 
     // Shows the file at the anchor and brings the window to the front.
     void open_topic(const QString& file, const QString& anchor);

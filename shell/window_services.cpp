@@ -42,12 +42,22 @@ std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMo
     return FileChoice{path.toStdString(), QFileInfo(path).fileName().toStdString()};
 }
 
+// A settings dialog blocks only the main window, so that a help window
+// opened from it can be read, scrolled and closed while it stays open.
+void run_modal(QDialog& dialog)
+{
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.exec();
+}
+
 }  // namespace
 
 WindowServices::WindowServices(QWidget& window, std::function<bool()> running)
     : window_(window), running_(std::move(running))
 {
 }
+
+WindowServices::~WindowServices() = default;
 
 Answer WindowServices::message_box(const std::string& text, const std::string& title,
                                 Buttons buttons, Icon icon)
@@ -123,25 +133,25 @@ void WindowServices::post(std::function<void()> task)
 void WindowServices::show_modal(Sweep& dialog)
 {
     SweepDialog widgets(dialog, *logic_, &window_);
-    widgets.exec();
+    run_modal(widgets);
 }
 
 void WindowServices::show_modal(FormKurvoDlg& dialog)
 {
     RecordingDialog widgets(dialog, *logic_, &window_);
-    widgets.exec();
+    run_modal(widgets);
 }
 
 void WindowServices::show_modal(FormXYChannel& dialog)
 {
     ChannelDialog widgets(dialog, *logic_, &window_);
-    widgets.exec();
+    run_modal(widgets);
 }
 
 void WindowServices::show_modal(CommentDlg& dialog)
 {
     CommentDialog widgets(dialog, *logic_, &window_);
-    widgets.exec();
+    run_modal(widgets);
 }
 
 void WindowServices::show_help(int context)
@@ -151,13 +161,7 @@ void WindowServices::show_help(int context)
         message_box(topic.message, logic_->document.app_title, Buttons::Ok, Icon::Exclamation);
         return;
     }
-    // A modal dialog blocks every window but its own; help asked for from
-    // a dialog belongs to that dialog, so that it can be read and scrolled.
-    QWidget* owner = QApplication::activeModalWidget();
-    if (owner == nullptr) owner = &window_;
-    if (!help_window_) help_window_ = new HelpWindow(owner);
-    if (help_window_->parentWidget() != owner)
-        help_window_->setParent(owner, help_window_->windowFlags());
+    if (!help_window_) help_window_ = std::make_unique<HelpWindow>();
     help_window_->open_topic(q(topic.file), q(topic.anchor));
 }
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include <QPointer>
+#include <memory>
 
 #include "shell/help_window.h"
 #include "state/main_window.h"
@@ -26,11 +26,14 @@ class WindowServices final : public MessageBoxes,
 public:
     // Posted tasks run only while running() holds.
     WindowServices(QWidget& window, std::function<bool()> running);
+    ~WindowServices() override;
+    WindowServices(const WindowServices&) = delete;
+    WindowServices& operator=(const WindowServices&) = delete;
 
     // The logic the settings dialogs and the help read; set once it exists.
     void set_logic(MainWindow& logic) { logic_ = &logic; }
     // The help window once help has been asked for, else null.
-    HelpWindow* help_window() const { return help_window_; }
+    HelpWindow* help_window() const { return help_window_.get(); }
 
     Answer message_box(const std::string& text, const std::string& title, Buttons buttons,
                        Icon icon) override;
@@ -52,7 +55,7 @@ private:
     QWidget& window_;
     std::function<bool()> running_;
     MainWindow* logic_ = nullptr;
-    QPointer<HelpWindow> help_window_;
+    std::unique_ptr<HelpWindow> help_window_;
     int busy_depth_ = 0;
 };
 

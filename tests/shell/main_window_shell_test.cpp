@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "boards/simulated/simulated_board.h"
+#include "boards/simulated_qt/qt_board_windows.h"
 #include "shell/help_window.h"
 #include "shell/kurvo_window.h"
 #include "shell/plot_canvas.h"
@@ -41,6 +43,9 @@ class MainWindowShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // As the program does: the board's windows in Qt, its help in the program's viewer.
+        board.set_windows(&board_windows);
+        board_windows.set_help([this](int context) { window.show_help(context); });
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -65,6 +70,7 @@ protected:
     SimulatedBoard board{clock, dir.path()};
     Settings settings{"kurvo", dir.path()};
     testing::ModalAnswerer answerer;
+    shell::QtBoardWindows board_windows;
     shell::KurvoWindow window{board, settings, clock, folder_with_help(dir.path())};
 };
 
@@ -226,11 +232,23 @@ TEST_F(MainWindowShellTest, F1InTheWindowAndTheThreeHelpItemsOpenTheContents)
     EXPECT_TRUE(answerer.texts.empty());
 }
 
+// The help window's contents button, clicked as the operator's mouse does:
+// through the window system, which drops a click on a window that a modal
+// dialog blocks.
+void click_contents(shell::HelpWindow& help)
+{
+    for (auto* b : help.findChildren<QPushButton*>())
+        if (b->text() == "目次(&C)")
+            QTest::mouseClick(help.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              b->mapTo(&help, b->rect().center()));
+}
+
 TEST_F(MainWindowShellTest, F1InAnOpenDialogOpensItsTopicInAWindowTheDialogDoesNotBlock)
 {
     const std::pair<Control, QString> dialogs[] = {
         {Control::IDM_SETUPSWEEP, "context-1002"}, {Control::ID_SETUP_RECORD, "context-1000"},
-        {Control::ID_ENV_CHANNEL, "context-1001"}, {Control::IDM_SETUPCOMMENT, "context-2000"}};
+        {Control::ID_ENV_CHANNEL, "context-1001"}, {Control::IDM_SETUPCOMMENT, "context-2000"},
+        {Control::ID_ENV_ADDASETUP, "context-9000"}};
     for (const auto& [item, anchor] : dialogs) {
         bool seen = false;
         QTimer::singleShot(50, &window, [&, anchor = anchor] {
@@ -238,14 +256,54 @@ TEST_F(MainWindowShellTest, F1InAnOpenDialogOpensItsTopicInAWindowTheDialogDoesN
             ASSERT_NE(dialog, nullptr);
             QTest::keyClick(dialog, Qt::Key_F1);
             seen = wait_for([&] { return help_anchor() == anchor; });
-            // The help belongs to the dialog, so the dialog's modality leaves it usable.
-            EXPECT_EQ(window.help_window()->parentWidget(), dialog);
             EXPECT_GT(window.help_window()->browser()->verticalScrollBar()->value(), 0);
+            // The help is not blocked by the dialog: the operator can use it.
+            click_contents(*window.help_window());
+            EXPECT_TRUE(wait_for([&] { return help_anchor() == "contents"; }))
+                << anchor.toStdString();
             static_cast<QDialog*>(dialog)->reject();
         });
         window.action(item)->trigger();
         EXPECT_TRUE(seen) << anchor.toStdString();
+        // The help stays open once the dialog has gone.
+        ASSERT_NE(window.help_window(), nullptr);
+        EXPECT_TRUE(window.help_window()->isVisible()) << anchor.toStdString();
+        window.help_window()->close();
     }
+}
+
+TEST_F(MainWindowShellTest, HelpStaysOpenUntilTheOperatorClosesItWithEsc)
+{
+    window.button(Control::HomeButton)->setFocus();
+    QTest::keyClick(window.button(Control::HomeButton), Qt::Key_F1);
+    ASSERT_TRUE(wait_for([&] { return help_anchor() == "contents"; }));
+    shell::HelpWindow* opened_from_the_window = window.help_window();
+
+    // A dialog's help, and the dialog closed by its own Esc.
+    bool played = false;
+    QTimer::singleShot(50, &window, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, Qt::Key_F1);
+        EXPECT_TRUE(wait_for([&] { return help_anchor() == "context-1000"; }));
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        played = !dialog->isVisible();
+    });
+    window.action(Control::ID_SETUP_RECORD)->trigger();
+    ASSERT_TRUE(played);
+    QTest::qWait(50);
+    ASSERT_EQ(window.help_window(), opened_from_the_window);
+    EXPECT_TRUE(window.help_window()->isVisible());
+    EXPECT_EQ(help_anchor(), "context-1000");
+
+    shell::HelpWindow& help = *window.help_window();
+    help.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(help.isVisible());
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MainWindowShellTest, AMissingHelpFileIsReportedNotShown)
