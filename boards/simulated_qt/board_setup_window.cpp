@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "boards/simulated/board_setup_dialog.h"
@@ -30,7 +31,8 @@ QComboBox* list_of(const std::vector<std::string>& entries, int selected)
 
 }  // namespace
 
-BoardSetupWindow::BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner)
+BoardSetupWindow::BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner,
+                                   std::function<void()> help)
     : QDialog(owner), dialog_(dialog)
 {
     const BoardSetupForm& form = dialog.form;
@@ -82,17 +84,26 @@ BoardSetupWindow::BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner)
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
     buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
+    QPushButton* help_button = buttons->addButton("ﾍﾙﾌﾟ", QDialogButtonBox::HelpRole);
+    help_button->setAutoDefault(false);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { press_ok(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(help_button, &QPushButton::clicked, this, help);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, std::move(help));
 
+    auto* left = new QVBoxLayout;
+    left->addWidget(converter);
+    left->addWidget(driver_box);
+    left->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addWidget(cell_box, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(converter);
-    layout->addWidget(cell_box);
-    layout->addWidget(driver_box);
+    layout->addLayout(columns);
     if (!form.note.empty()) layout->addWidget(new QLabel(q(form.note)));
     layout->addWidget(buttons);
-    setMinimumWidth(460);
 }
 
 void BoardSetupWindow::show_cell_parameters()

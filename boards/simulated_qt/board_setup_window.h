@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QDialog>
@@ -17,11 +18,13 @@ class BoardSetupDialog;
 namespace kurvo::shell {
 
 // The simulated board's setup dialog: shows the form of a BoardSetupDialog,
-// hands each action to it and closes when it says so.
+// hands each action to it and closes when it says so. ﾍﾙﾌﾟ and F1 run help.
+// The cell's values stand in a column of their own beside the converter and
+// the driver, so that the dialog fits a 1024 x 768 screen.
 class BoardSetupWindow final : public QDialog {
     Q_OBJECT
 public:
-    BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner);
+    BoardSetupWindow(BoardSetupDialog& dialog, QWidget* owner, std::function<void()> help);
 
     QComboBox* resolution() const { return resolution_; }
     QComboBox* range() const { return range_; }

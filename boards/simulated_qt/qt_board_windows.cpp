@@ -17,7 +17,10 @@ QWidget* owner_of(WindowHandle handle)
 
 void QtBoardWindows::show_setup(BoardSetupDialog& dialog, WindowHandle owner)
 {
-    BoardSetupWindow window(dialog, owner_of(owner));
+    BoardSetupWindow window(dialog, owner_of(owner),
+                            [this, owner] { show_help(kBoardHelpContext, owner); });
+    // Modal to the main window only, so that its help can be read beside it.
+    window.setWindowModality(Qt::WindowModal);
     window.exec();
 }
 

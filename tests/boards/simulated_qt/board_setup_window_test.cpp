@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include "base/profile.h"
 #include "boards/simulated/board_setup_dialog.h"
 #include "boards/simulated_qt/board_setup_window.h"
+#include "boards/simulated_qt/qt_board_windows.h"
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/local_companion.h"
 #include "tests/support/temp_dir.h"
@@ -37,7 +40,7 @@ TEST(BoardSetupWindow, RefusedEntriesKeepItOpenAndOkStoresTheEntries)
     const std::filesystem::path ini = dir.path() / "analog.ini";
     testing::ModalAnswerer answerer;
     BoardSetupDialog dialog(ini, false);
-    shell::BoardSetupWindow window(dialog, nullptr);
+    shell::BoardSetupWindow window(dialog, nullptr, [] {});
     EXPECT_EQ(window.windowTitle(), "AD/DA ボードの設定");
     window.cell()->setCurrentIndex(1);  // the dummy cell
     ASSERT_EQ(window.parameters().size(), 4u);
@@ -79,7 +82,7 @@ TEST(BoardSetupWindow, TheDriverLibraryIsTypedOrPickedCheckedOnOkAndStored)
     const std::string bogus = (dir.path() / "libbogus.so").string();
     testing::ModalAnswerer answerer;
     BoardSetupDialog dialog(ini, true);
-    shell::BoardSetupWindow window(dialog, nullptr);
+    shell::BoardSetupWindow window(dialog, nullptr, [] {});
     EXPECT_EQ(window.library()->text(), "");
 
     // The file dialog is answered as an operator would: look at what it
@@ -145,7 +148,7 @@ TEST(BoardSetupWindow, ALibraryBehindAHiddenFolderIsTakenAsTyped)
         testing::TempDir dir;
         testing::ModalAnswerer answerer;
         BoardSetupDialog dialog(dir.path() / "analog.ini", true);
-        shell::BoardSetupWindow window(dialog, nullptr);
+        shell::BoardSetupWindow window(dialog, nullptr, [] {});
         // The dialog opens on the home folder, where the last library was.
         window.library()->setText(QString::fromStdString((home.path() / "libold.so").string()));
 
@@ -181,7 +184,7 @@ TEST(BoardSetupWindow, EscapeCancelsAndStoresNothing)
     testing::TempDir dir;
     const std::filesystem::path ini = dir.path() / "analog.ini";
     BoardSetupDialog dialog(ini, true);
-    shell::BoardSetupWindow window(dialog, nullptr);
+    shell::BoardSetupWindow window(dialog, nullptr, [] {});
     QTimer::singleShot(0, &window, [&] {
         window.tick()->setText("300");
         QTest::keyClick(&window, Qt::Key_Escape);
@@ -190,6 +193,56 @@ TEST(BoardSetupWindow, EscapeCancelsAndStoresNothing)
     EXPECT_TRUE(dialog.closed());
     EXPECT_FALSE(dialog.confirmed());
     EXPECT_FALSE(std::filesystem::exists(ini));
+}
+
+// The largest cell, the reversible couple with 13 values, on a board that is
+// already open (with the note below the columns): the whole dialog and its
+// title bar stay clear of a desktop panel on a 1024 x 768 screen.
+TEST(BoardSetupWindow, FitsA1024By768ScreenWithItsTitleBarAndAPanel)
+{
+    constexpr int kTitleBar = 32;
+    constexpr int kPanel = 48;
+    testing::TempDir dir;
+    BoardSetupDialog dialog(dir.path() / "analog.ini", true);
+    shell::BoardSetupWindow window(dialog, nullptr, [] {});
+    int most_values = 0;
+    for (int cell = 0; cell < window.cell()->count(); ++cell) {
+        window.cell()->setCurrentIndex(cell);
+        most_values = std::max(most_values, static_cast<int>(window.parameters().size()));
+        window.show();
+        window.adjustSize();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_LE(window.frameGeometry().height(), 768 - kTitleBar - kPanel) << cell;
+        EXPECT_LE(window.frameGeometry().width(), 1024) << cell;
+        EXPECT_GE(window.height(), window.minimumSizeHint().height()) << cell;
+    }
+    EXPECT_EQ(most_values, 13);
+}
+
+TEST(BoardSetupWindow, F1AndTheHelpButtonOpenTheBoardsTopic)
+{
+    testing::TempDir dir;
+    BoardSetupDialog dialog(dir.path() / "analog.ini", false);
+    std::vector<int> contexts;
+    shell::QtBoardWindows windows;
+    windows.set_help([&](int context) { contexts.push_back(context); });
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<shell::BoardSetupWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        for (QWidget* field : {static_cast<QWidget*>(window->tick()),
+                               static_cast<QWidget*>(window->cell()),
+                               static_cast<QWidget*>(window->library())}) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_F1);
+        }
+        button_named(*window, "ﾍﾙﾌﾟ")->click();
+        EXPECT_TRUE(window->isVisible());
+        QTest::keyClick(window->tick(), Qt::Key_Escape);
+    });
+    windows.show_setup(dialog, nullptr);
+    EXPECT_EQ(contexts, (std::vector<int>{9000, 9000, 9000, 9000}));
+    EXPECT_FALSE(dialog.confirmed());
 }
 
 }  // namespace
