@@ -63,8 +63,10 @@ fully usable without hardware.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Libraries are found by dpkg-shlibdeps; the platform plugin and the font
-# that the Japanese interface needs are not linked, so they are named here.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic | fonts-noto-cjk")
+# Libraries are found by dpkg-shlibdeps; the platform plugin, the font that
+# the Japanese interface needs and Qt's own Japanese texts are not linked, so
+# they are named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic | fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

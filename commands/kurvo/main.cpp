@@ -11,11 +11,13 @@
 #include "driver/driver_choice.h"
 #include "shell/kurvo_window.h"
 #include "shell/qt_settings.h"
+#include "shell/qt_translations.h"
 #include "state/settings.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    const auto qt_texts = kurvo::shell::install_japanese_qt_texts();
     const QFileInfo program(QCoreApplication::applicationFilePath());
     const std::filesystem::path folder = kurvo::config_directory();
     kurvo::shell::keep_qt_settings_in(folder);

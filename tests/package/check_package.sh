@@ -41,6 +41,8 @@ check "nothing is installed outside /usr" \
       '[ "$(ls "$root")" = "usr" ]'
 check "the package depends on Qt 6 Widgets and a CJK font" \
       'dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" && dpkg-deb -f "$deb" Depends | grep -q "fonts-ipafont-gothic"'
+check "the package depends on Qt's Japanese texts" \
+      'dpkg-deb -f "$deb" Depends | grep -q "qt6-translations-l10n"'
 
 echo "package checks: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]
