@@ -111,6 +111,21 @@ TEST(HelpDocument, HasATopicForEveryContextAndNoLinkGoesNowhere)
         EXPECT_TRUE(anchors.count(target)) << target;
 }
 
+// The acquisition records on a change once the X and Y changes, each in its
+// own thresholds, add up to 2; the help must not promise one threshold.
+TEST(HelpDocument, ChangeBasedRecordingIsDescribedAsTheAcquisitionDoesIt)
+{
+    const std::string html = help_document();
+    const std::size_t topic = html.find("<a name=\"context-1000\"");
+    ASSERT_NE(topic, std::string::npos);
+    const std::size_t start = html.find("<dt>測定値が変化したとき記録</dt>", topic);
+    ASSERT_NE(start, std::string::npos);
+    const std::string entry = html.substr(start, html.find("</dd>", start) - start);
+    EXPECT_NE(entry.find("和が 2 以上になったとき"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("域値の 2 倍"), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("域値 [V] 以上変わったとき"), std::string::npos) << entry;
+}
+
 TEST(HelpDocument, ContentsWalkThroughAMeasurementFromTheSweepToTheSavedFile)
 {
     const std::string html = help_document();
