@@ -237,7 +237,7 @@ std::string simulate_help()
            "  --high 電位           HIGH 電位 (V)\n"
            "  --rate 速度           掃引速度 (V/s)。0 より大きく 2.441 以下\n"
            "  --cycles 回数         掃引回数 (1〜32767)\n"
-           "  --direction up|down   掃引方向: up 上昇 (HIGH 側から)、down 下降 (LOW 側から)\n"
+           "  --direction up|down   はじめの掃引方向: up 上昇 (HIGH へ)、down 下降 (LOW へ)\n"
            "  --interval 秒         一定時間ごとに記録する\n"
            "  --change X,Y          変化で記録する。X、Y は x 軸、y 軸の分解能 (V)\n"
            "  --extra, --no-extra   チャンネル 2、3 (振幅と位相) も記録する / しない\n"

@@ -91,6 +91,17 @@ TEST(SimulateOptionsTest, ReadsEveryOption)
     EXPECT_FALSE(simulate_help().empty());
 }
 
+// Rising goes toward HIGH: the usage and the manual page say so.
+TEST(SimulateOptionsTest, TheDirectionIsDescribedAsTheSweepGoes)
+{
+    const std::string help = simulate_help();
+    EXPECT_NE(help.find("up 上昇 (HIGH へ)、down 下降 (LOW へ)"), std::string::npos) << help;
+    EXPECT_EQ(help.find("側から"), std::string::npos) << help;
+    const std::string man = testing::file_bytes(KURVO_MAN_PAGES "/kurvo-simulate.1.in");
+    EXPECT_NE(man.find("rises toward HIGH (up) or falls toward LOW (down)"), std::string::npos);
+    EXPECT_EQ(man.find("from the HIGH side"), std::string::npos);
+}
+
 TEST(SimulateOptionsTest, BadOptionsSayWhatIsWrong)
 {
     const struct {
