@@ -1,7 +1,12 @@
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +25,7 @@
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/fake_driver.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,6 +45,17 @@ void retype(QLineEdit* box, const QString& text)
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, text);
+}
+
+// Text as an input method hands it over once the operator commits it:
+// full-width digits and marks never come as key presses.
+void commit_from_input_method(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(box, &event);
 }
 
 // Plays the operator in the first modal dialog of type Dialog that opens.
@@ -122,6 +139,146 @@ TEST_F(SettingsDialogsFromTheMenu, RecordingDialogWritesTheState)
     EXPECT_FLOAT_EQ(s.TimeInterval, 0.5f);
     EXPECT_EQ(s.record_tick_count, 10);
     EXPECT_EQ(s.WithExtChannel, 1);
+}
+
+TEST_F(SettingsDialogsFromTheMenu, FullWidthNumbersFromTheInputMethodAreReadAsTyped)
+{
+    window.show();
+    bool saw_dialog = false;
+    when_open<shell::RecordingDialog>([&](shell::RecordingDialog* dialog) {
+        saw_dialog = true;
+        QTest::mouseClick(child<QRadioButton>(dialog, "OptionOnTime"), Qt::LeftButton);
+        auto* interval = child<QLineEdit>(dialog, "TextOnTimeInterval");
+        commit_from_input_method(interval, "０．２");
+        EXPECT_EQ(interval->text(), "０．２");
+        QTest::keyClick(interval, Qt::Key_Return);
+    });
+    window.action(Control::ID_SETUP_RECORD)->trigger();
+    ASSERT_TRUE(saw_dialog);
+    EXPECT_FLOAT_EQ(window.logic().state.TimeInterval, 0.2f);
+    EXPECT_EQ(window.logic().state.record_tick_count, 4);
+
+    saw_dialog = false;
+    when_open<shell::SweepDialog>([&](shell::SweepDialog* dialog) {
+        saw_dialog = true;
+        auto* begin = child<QLineEdit>(dialog, "TextBegin");
+        commit_from_input_method(begin, "－０．３");
+        QTest::keyClick(begin, Qt::Key_Return);
+    });
+    window.action(Control::IDM_SETUPSWEEP)->trigger();
+    ASSERT_TRUE(saw_dialog);
+    EXPECT_EQ(board.GetAnalogueSweepBegin(0), 2048 - 123);
+    EXPECT_TRUE(answerer.texts.empty());
+}
+
+TEST_F(SettingsDialogsFromTheMenu, EntriesTheBoardCannotTakeAreRefusedAndTheDialogStays)
+{
+    window.show();
+    const int16_t high = board.GetAnalogueSweepHigh(0);
+    const uint16_t rate = board.GetAnalogueSweepRate(0);
+    bool saw_dialog = false;
+    when_open<shell::SweepDialog>([&](shell::SweepDialog* dialog) {
+        saw_dialog = true;
+        auto* rate_box = child<QLineEdit>(dialog, "TextRate");
+        rate_box->setFocus();
+        rate_box->clear();
+        QTest::keyClick(rate_box, Qt::Key_Return);  // the answerer's OK closes the message
+        EXPECT_TRUE(dialog->isVisible());
+        retype(rate_box, "0");
+        QTest::keyClick(rate_box, Qt::Key_Return);
+        retype(rate_box, "0.2");
+        auto* high_box = child<QLineEdit>(dialog, "TextHigh");
+        retype(high_box, "7");
+        QTest::keyClick(high_box, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(high_box->text(), "7");
+        QTest::mouseClick(child<QPushButton>(dialog, "IDCANCEL"), Qt::LeftButton);
+    });
+    window.action(Control::IDM_SETUPSWEEP)->trigger();
+    ASSERT_TRUE(saw_dialog);
+    EXPECT_EQ(answerer.texts,
+              (std::vector<std::string>{
+                  "掃引速度を数値で入力して下さい。",
+                  "掃引速度には 0 より大きい値を入力して下さい (最も遅い速度は 0.00004 V/s)。",
+                  "上限電位がボードの出力範囲 (-5.000 V から 4.998 V) を超えています。"}));
+    EXPECT_EQ(board.GetAnalogueSweepHigh(0), high);
+    EXPECT_EQ(board.GetAnalogueSweepRate(0), rate);
+}
+
+TEST_F(SettingsDialogsFromTheMenu, CommentDialogNamesWhatTheDataFileCannotHoldAndGoesBack)
+{
+    window.show();
+    answerer.buttons = {"いいえ(&N)"};
+    bool saw_dialog = false;
+    when_open<QDialog>([&](QDialog* dialog) {
+        saw_dialog = dialog->objectName() == "CommentDlg";
+        auto* name = child<QLineEdit>(dialog, "TextName");
+        commit_from_input_method(name, "Müller✓");
+        child<QLineEdit>(dialog, "TextSample")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // No: back in the dialog, at the name, to change it.
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), name);
+        EXPECT_EQ(name->text(), "Müller✓");
+        commit_from_input_method(name, "Mueller");
+        QTest::keyClick(name, Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    window.action(Control::IDM_SETUPCOMMENT)->trigger();
+    ASSERT_TRUE(saw_dialog);
+    ASSERT_EQ(answerer.texts.size(), 1u);
+    EXPECT_EQ(answerer.texts[0],
+              "次の文字はデータファイルの文字コード (シフト JIS) にないため、データファイルには"
+              "「?」として保存されます。\n測定者氏名: 「ü」「✓」\n"
+              "\nこのまま設定しますか? [いいえ] を押すと入力に戻ります。");
+    EXPECT_EQ(window.logic().state.operator_name, "Mueller");
+}
+
+// A board whose codes are finer than the texts' millivolt and whose rate is
+// finer than their three decimals: 14 bits over 5 V, 0.0015 V/s.
+class SweepDialogOnAFineBoard : public ::testing::Test {
+protected:
+    static std::filesystem::path with_board_file(const std::filesystem::path& folder)
+    {
+        std::ofstream(folder / "analog.ini")
+            << "[Board]\nDeviceType=1\nResolution=14\nRangeMillivolts=2500\n"
+               "[Sweep]\nStandby=0.0015\nBegin=-0.0015\nEnd=-0.0015\nLow=-0.5003\n"
+               "High=0.4997\nRate=0.0015\nCount=3\nDirection=0\n";
+        return folder;
+    }
+    // Opens the dialog from the menu and confirms it with Enter, unchanged.
+    std::string confirm_unchanged()
+    {
+        std::string rate_shown;
+        when_open<shell::SweepDialog>([&](shell::SweepDialog* dialog) {
+            rate_shown = child<QLineEdit>(dialog, "TextRate")->text().toStdString();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        window.action(Control::IDM_SETUPSWEEP)->trigger();
+        return rate_shown;
+    }
+
+    testing::TempDir dir;
+    testing::ManualClock clock;
+    SimulatedBoard board{clock, with_board_file(dir.path())};
+    Settings settings{"kurvo", dir.path()};
+    testing::ModalAnswerer answerer;
+    shell::KurvoWindow window{board, settings, clock, dir.path()};
+};
+
+TEST_F(SweepDialogOnAFineBoard, ConfirmedTenTimesUnchangedLeavesTheBoardsFileAsItWas)
+{
+    window.show();
+    const int16_t rest = board.GetAnalogueSweepRest(0);
+    const uint16_t rate = board.GetAnalogueSweepRate(0);
+    // The first confirmation writes the board's file in the board's own form.
+    EXPECT_EQ(confirm_unchanged(), "0.0015 V/s");
+    const std::string file = testing::file_bytes(dir.path() / "analog.ini");
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(confirm_unchanged(), "0.0015 V/s");
+    EXPECT_EQ(testing::file_bytes(dir.path() / "analog.ini"), file);
+    EXPECT_EQ(board.GetAnalogueSweepRest(0), rest);
+    EXPECT_EQ(board.GetAnalogueSweepRate(0), rate);
+    EXPECT_TRUE(answerer.texts.empty());
 }
 
 // The dialogs alone on a scripted window, for what key delivery decides.
