@@ -101,6 +101,8 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
             [this] { act([this] { form_.endless_click(window_); }); });
 
     show_form();
+    // A slow rate's text can be wider than its box: show where it begins.
+    rate_->setCursorPosition(0);
     ok->setFocus();
 }
 
