@@ -9,6 +9,7 @@
 #include "app/run_control.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
+#include "app/trigger.h"
 #include "base/number_text.h"
 #include "state/main_window.h"
 
@@ -148,6 +149,7 @@ void acquisition_tick(MainWindow& window)
 
     draw_new_samples(window);
     journal_tick(window);
+    advance_trigger(window);
 
     // Stopped from the message loop once this tick has returned: the timer
     // is not delivered again while its own handler runs, and the ticks must

@@ -4,6 +4,7 @@
 #include "app/help_topics.h"
 #include "app/run_control.h"
 #include "app/trigger.h"
+#include "app/trigger_directory.h"
 #include "app/zoom.h"
 #include "base/version.h"
 #include "dialogs/comment.h"
@@ -30,10 +31,10 @@ void run_command(MainWindow& window, Control source)
     case Control::IDM_FILESAVE:
         // Overwrite-save does what its caption says: save under the present
         // name, or ask for one when the document is untitled.
-        file_save(window);
+        if (!refuse_while_trigger_waits(window, "保存して")) file_save(window);
         break;
     case Control::IDM_FILESAVEAS:
-        file_save_as_command(window);
+        if (!refuse_while_trigger_waits(window, "保存して")) file_save_as_command(window);
         break;
     case Control::IDM_EXIT:
         file_exit(window);

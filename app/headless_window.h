@@ -76,8 +76,12 @@ public:
     void show_modal(CommentDlg&) override {}
     void show_help(int) override {}
     void terminate() override {}
-    bool initiate(const std::string&, const std::string&) override { return false; }
-    DdeResult execute(const std::string&, int) override { return DdeResult::Failed; }
+    DdeOpen initiate(const std::string&, const std::string&) override
+    {
+        return DdeOpen::NoCompanion;
+    }
+    void send(const std::string&) override {}
+    std::optional<DdeResult> answer() override { return DdeResult::Failed; }
 
 private:
     std::string caption_ = "KURVO";

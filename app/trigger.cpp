@@ -1,25 +1,18 @@
 #include "app/trigger.h"
 
+#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 
-#include "app/file_dialog.h"
 #include "state/main_window.h"
 
 namespace kurvo {
 
 namespace {
 
-// Everything up to and including the last "/"; a cut at the first "." would
-// lose folders whose names hold a dot.
-std::string folder_of(const std::string& path)
-{
-    const std::size_t last = path.rfind('/');
-    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
+using Step = TriggerWait::Step;
 
 std::string trigger_file_name(const MeasurementState& s)
 {
@@ -31,6 +24,27 @@ int16_t next_counter(int16_t counter)
 {
     return counter == std::numeric_limits<int16_t>::max() ? int16_t{0}
                                                           : static_cast<int16_t>(counter + 1);
+}
+
+std::string open_failure_text(DdeOpen result)
+{
+    std::string text = "DDE の初期化に失敗しました。\n";
+    switch (result) {
+    case DdeOpen::NoCompanion:
+        return text +
+               "連携アプリケーション QSCOPE が起動していません（待ち受けているプログラムが"
+               "ありません）。QSCOPE を起動してから、もう一度トリガを送ってください。";
+    case DdeOpen::HeldByOtherUser:
+        return text +
+               "QSCOPE の待ち受け先を別のユーザーのプログラムが使っているため、接続しません"
+               "でした。そのプログラムを終了してもらってから、このユーザーで QSCOPE を起動"
+               "してください。";
+    case DdeOpen::Failed:
+    case DdeOpen::Ok:
+        break;
+    }
+    return text + "QSCOPE に接続できませんでした。しばらくしてから、もう一度トリガを送って"
+                  "ください。";
 }
 
 std::string failure_text(DdeResult result, const std::string& command)
@@ -48,67 +62,75 @@ std::string failure_text(DdeResult result, const std::string& command)
     return "QSCOPE との接続が切れたため、コマンド " + command + " を送れませんでした。";
 }
 
-// Sends one command; on failure tells the operator and ends the conversation.
-bool execute_or_report(MainWindow& window, const std::string& command)
+void send_command(MainWindow& window, Step step, const std::string& command)
 {
+    TriggerWait& wait = window.trigger;
+    wait.step = step;
+    wait.command = command;
+    wait.deadline = window.clock.steady_now() + std::chrono::milliseconds(kTriggerTimeoutMs);
     window.ui.busy.set_busy(true);
-    const DdeResult result = window.ui.dde.execute(command, kTriggerTimeoutMs);
-    window.ui.busy.set_busy(false);
-    if (result == DdeResult::Ok) return true;
-    window.ui.dde.terminate();
-    window.ui.messages.message_box(failure_text(result, command), window.document.app_title,
-                                   Buttons::Ok, Icon::Exclamation);
-    return false;
+    window.ui.dde.send(command);
 }
 
-// The folder goes into "FileSaveAs(...)", one line to the companion: a ")"
-// would end the command early and a line break would start another one.
-bool fits_in_command(const std::string& folder)
+// Ends the conversation and tells the operator once the tick has returned:
+// a message opened from the tick would hold the ticks back while it is open.
+void report_failure(MainWindow& window, DdeResult result, const std::string& command)
 {
-    for (const char c : folder) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == ')' || byte < 0x20 || byte == 0x7f) return false;
-    }
-    return true;
+    window.ui.dde.terminate();
+    window.ui.events.post([&window, text = failure_text(result, command)] {
+        window.ui.messages.message_box(text, window.document.app_title, Buttons::Ok,
+                                       Icon::Exclamation);
+    });
 }
 
 }  // namespace
 
 void send_trigger(MainWindow& window)
 {
-    MeasurementState& s = window.state;
+    if (refuse_while_trigger_waits(window, "トリガを送って")) return;
     DdeLink& link = window.ui.dde;
     link.terminate();
-    if (!link.initiate("QSCOPE", "System")) {
-        window.ui.messages.message_box("DDE の初期化に失敗しました。", window.document.app_title,
+    const DdeOpen opened = link.initiate("QSCOPE", "System");
+    if (opened != DdeOpen::Ok) {
+        window.ui.messages.message_box(open_failure_text(opened), window.document.app_title,
                                        Buttons::Ok, Icon::None);
         return;
     }
-    if (!execute_or_report(window, "ControlContinue")) return;
-    const std::string name = trigger_file_name(s);
-    s.trigger_file_counter = next_counter(s.trigger_file_counter);
-    execute_or_report(window, "FileSaveAs(" + name + ")");
+    send_command(window, Step::ControlContinue, "ControlContinue");
+}
+
+void advance_trigger(MainWindow& window)
+{
+    TriggerWait& wait = window.trigger;
+    if (wait.step == Step::None) return;
+    const std::optional<DdeResult> answer = window.ui.dde.answer();
+    if (!answer && window.clock.steady_now() < wait.deadline) return;
+
+    const DdeResult result = answer.value_or(DdeResult::TimedOut);
+    const Step step = wait.step;
+    wait.step = Step::None;
+    window.ui.busy.set_busy(false);
+    if (result != DdeResult::Ok) {
+        report_failure(window, result, wait.command);
+        return;
+    }
+    if (step == Step::ControlContinue) {
+        MeasurementState& s = window.state;
+        const std::string name = trigger_file_name(s);
+        s.trigger_file_counter = next_counter(s.trigger_file_counter);
+        send_command(window, Step::FileSaveAs, "FileSaveAs(" + name + ")");
+    }
     // The conversation stays open until the next trigger or the window's end.
 }
 
-void choose_trigger_directory(MainWindow& window)
+bool refuse_while_trigger_waits(MainWindow& window, const std::string& what_then)
 {
-    MeasurementState& s = window.state;
-    // The dialog is the one Open and Save As use. It opens on the last file
-    // chosen in it, and a cancelled dialog still holds that file.
-    const std::string held = window.file_dialog.chosen_path;
-    const std::optional<FileChoice> choice = show_file_dialog(
-        window, FileDialogKind::SaveAs, std::filesystem::path(held).filename().string());
-    const std::string folder = folder_of(choice ? choice->path : held);
-    if (!fits_in_command(folder)) {
-        window.ui.messages.message_box(
-            "フォルダ " + folder +
-                " はトリガファイルの保存先に使えません。\n"
-                "名前に「)」や改行を含まないフォルダを選んでください。",
-            window.document.app_title, Buttons::Ok, Icon::Exclamation);
-        return;
-    }
-    s.trigger_directory = folder;
+    if (window.trigger.step == Step::None) return false;
+    window.ui.messages.message_box("QSCOPE からトリガの応答を待っています。\n"
+                                   "応答が来るか時間切れになってから、もう一度" +
+                                       what_then + "ください。",
+                                   window.document.app_title, Buttons::Ok, Icon::Exclamation);
+    return true;
 }
 
 }  // namespace kurvo

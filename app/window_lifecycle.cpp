@@ -6,6 +6,7 @@
 #include "app/run_control.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
+#include "app/trigger.h"
 #include "state/derived_settings.h"
 #include "state/main_window.h"
 #include "state/settings.h"
@@ -58,6 +59,7 @@ bool close_query(MainWindow& window)
     // Closing in the middle of a save would cut the file short; the save
     // finishes first and the operator closes again.
     if (window.saving) return false;
+    if (refuse_while_trigger_waits(window, "終了して")) return false;
 
     if (window.state.sweep_running != 0) {
         const Answer answer = window.ui.messages.message_box(

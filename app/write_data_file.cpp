@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/save_progress.h"
+#include "app/trigger.h"
 #include "base/replacing_file.h"
 #include "base/version.h"
 #include "formats/column_texts.h"
@@ -80,6 +81,9 @@ std::span<const int16_t> first(const std::vector<int16_t>& samples, int count)
 bool write_data_file(MainWindow& window, const std::string& path)
 {
     if (window.saving) return false;
+    // A save asked for on the way (New or Open asking to save first) waits
+    // for the trigger as the Save commands do.
+    if (refuse_while_trigger_waits(window, "保存して")) return false;
     const SavingFlag saving(window.saving);
     MeasurementState& s = window.state;
     Controls& controls = window.ui.controls;

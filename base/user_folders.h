@@ -13,4 +13,9 @@ std::filesystem::path config_directory();
 // ~/.local/state/kurvo.
 std::filesystem::path journal_directory();
 
+// Per-user runtime folder of the sockets: $XDG_RUNTIME_DIR when it is set to
+// an absolute path, else the temporary folder ($TMPDIR, else /tmp), which
+// other users may share. Normalised, without a trailing "/".
+std::filesystem::path runtime_directory();
+
 }  // namespace kurvo

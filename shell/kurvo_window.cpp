@@ -58,7 +58,7 @@ struct ToolButtonPlace {
 
 KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& clock,
                          std::filesystem::path program_directory)
-    : trigger_link_(clock), services_(*this, [this] { return !shut_down_; })
+    : services_(*this, [this] { return !shut_down_; })
 {
     setWindowTitle("KURVO");
     setWindowIcon(application_icon());

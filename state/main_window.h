@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "base/clock.h"
 #include "base/user_folders.h"
@@ -27,6 +29,15 @@ struct TickMemory {
     bool direction_shown = false;  // an indicator was set in this run
 };
 
+// A trigger whose command waits for the companion's answer. The window goes
+// on meanwhile; the ticks look for the answer.
+struct TriggerWait {
+    enum class Step { None, ControlContinue, FileSaveAs };
+    Step step = Step::None;
+    std::string command;                    // sent, its answer awaited
+    std::chrono::microseconds deadline{0};  // on the window's steady clock
+};
+
 // The main window's logic: it owns the measurement state and the document,
 // and reaches the board, the settings file, the clock and the window's
 // controls through the references it is given.
@@ -48,6 +59,7 @@ struct MainWindow {
     int journal_ticks = 0;          // ticks since the journal was last flushed
     std::filesystem::path program_directory;  // folder of the executable
     FileDialogMemory file_dialog;             // where the file dialogs start
+    TriggerWait trigger;
 
     AnalogDriver& driver;
     Settings& settings;

@@ -167,17 +167,29 @@ public:
 
 enum class DdeResult { Ok, Rejected, TimedOut, Failed };
 
+// How an attempt to open a conversation ended.
+enum class DdeOpen {
+    Ok,
+    NoCompanion,      // nothing listens under the service's name
+    HeldByOtherUser,  // the name belongs to another user's program
+    Failed,           // anything else
+};
+
 // The conversation held by the window's hidden DDE control with a companion
-// application.
+// application. Nothing here waits: a command is sent, and its answer is
+// asked for again until it has come; the caller keeps the time-out.
 class DdeLink {
 public:
     virtual ~DdeLink() = default;
     // Ends the conversation, if one is held.
     virtual void terminate() = 0;
-    // Opens a conversation with service and topic; false when it cannot.
-    virtual bool initiate(const std::string& service, const std::string& topic) = 0;
-    // Sends one command and waits at most timeout_ms for its acknowledgement.
-    virtual DdeResult execute(const std::string& command, int timeout_ms) = 0;
+    // Opens a conversation with service and topic.
+    virtual DdeOpen initiate(const std::string& service, const std::string& topic) = 0;
+    // Sends one command; its acknowledgement is collected by answer().
+    virtual void send(const std::string& command) = 0;
+    // The acknowledgement of the command sent last, or nullopt while it has
+    // not come yet.
+    virtual std::optional<DdeResult> answer() = 0;
 };
 
 // Everything of the window that the logic uses, in one place.

@@ -97,7 +97,10 @@ TEST(Commands, TriggerItems)
 {
     // The fake window's companion is not running.
     EXPECT_EQ(run_on_fresh_window(Control::IDM_CONTROLTRIGGER).messages,
-              std::vector<std::string>{"DDE の初期化に失敗しました。 | KURVO"});
+              std::vector<std::string>{
+                  "DDE の初期化に失敗しました。\n"
+                  "連携アプリケーション QSCOPE が起動していません（待ち受けているプログラムが"
+                  "ありません）。QSCOPE を起動してから、もう一度トリガを送ってください。 | KURVO"});
     EXPECT_EQ(run_on_fresh_window(Control::IDM_TRIGGERFILE).save_dialogs, 1);
 }
 

@@ -171,18 +171,21 @@ public:
     // HelpViewer
     void show_help(int context) override { help_contexts.push_back(context); }
 
-    // DdeLink: a companion that accepts when dde_available and answers each
-    // command with the next of dde_results (Ok when none is scripted).
+    // DdeLink: a companion that accepts when dde_available (else the
+    // conversation fails as dde_refusal says) and answers each command with
+    // the next of dde_results (Ok when none is scripted), or not at all
+    // while dde_silent.
     void terminate() override { ++dde_terminations; }
-    bool initiate(const std::string& service, const std::string& topic) override
+    DdeOpen initiate(const std::string& service, const std::string& topic) override
     {
         dde_initiations.push_back(service + "|" + topic);
-        return dde_available;
+        return dde_available ? DdeOpen::Ok : dde_refusal;
     }
-    DdeResult execute(const std::string& command, int timeout_ms) override
+    void send(const std::string& command) override { dde_commands.push_back(command); }
+    std::optional<DdeResult> answer() override
     {
-        dde_commands.push_back(command);
-        dde_timeouts_ms.push_back(timeout_ms);
+        ++dde_answer_polls;
+        if (dde_silent) return std::nullopt;
         if (dde_results.empty()) return DdeResult::Ok;
         DdeResult r = dde_results.front();
         dde_results.pop_front();
@@ -224,10 +227,12 @@ public:
     std::vector<int> help_contexts;
 
     bool dde_available = false;
+    DdeOpen dde_refusal = DdeOpen::NoCompanion;
+    bool dde_silent = false;
     int dde_terminations = 0;
+    int dde_answer_polls = 0;
     std::vector<std::string> dde_initiations;
     std::vector<std::string> dde_commands;
-    std::vector<int> dde_timeouts_ms;
     std::deque<DdeResult> dde_results;
 
 private:

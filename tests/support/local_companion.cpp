@@ -117,6 +117,13 @@ bool LocalCompanion::answer(Peer& peer, Reply reply)
     case Reply::Garbage: send_all(peer.socket, std::string("\x01\xff\xfeOK\x00?", 7) + "\n"); break;
     case Reply::Megabytes: send_megabytes(peer.socket); return false;
     case Reply::Silent: break;
+    case Reply::Late: {
+        // Waits without holding up the end of the test.
+        pollfd watched{wake_[0], POLLIN, 0};
+        if (::poll(&watched, 1, static_cast<int>(kLateAnswer.count())) != 0) return false;
+        send_all(peer.socket, "OK\n");
+        break;
+    }
     case Reply::Drop: return false;
     case Reply::HalfAndDrop: send_all(peer.socket, "O"); return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -21,9 +22,13 @@ public:
         Garbage,    // bytes that are no text at all
         Megabytes,  // an endless answer without a line feed
         Silent,     // never answers
+        Late,       // "OK" after kLateAnswer
         Drop,       // closes the connection without an answer
         HalfAndDrop,  // closes the connection in the middle of its answer
     };
+
+    // How long a Late answer keeps KURVO waiting.
+    static constexpr std::chrono::milliseconds kLateAnswer{1500};
 
     explicit LocalCompanion(std::filesystem::path socket_path);
     ~LocalCompanion();
