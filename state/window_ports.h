@@ -165,6 +165,8 @@ public:
     virtual void show_help(int context) = 0;
 };
 
+// How a command ended: done, rejected by the companion, not answered within
+// the caller's time-out, or lost with the connection.
 enum class DdeResult { Ok, Rejected, TimedOut, Failed };
 
 // How an attempt to open a conversation ended.
