@@ -87,10 +87,13 @@ protected:
         clock.advance(std::chrono::milliseconds(kTriggerTimeoutMs));
         tick();
     }
-    void wait_for_commands(const LocalCompanion& companion, std::size_t count)
+    // Ticks until the companion has received `count` commands (bounded).
+    void tick_until_received(const LocalCompanion& companion, std::size_t count)
     {
-        for (int i = 0; i < 5000 && companion.received().size() < count; ++i)
+        for (int i = 0; i < 5000 && companion.received().size() < count; ++i) {
+            tick();
             std::this_thread::sleep_for(1ms);
+        }
     }
 
     testing::TempDir sockets;
@@ -183,7 +186,7 @@ TEST_F(TriggerOverSocket, AFailedCommandIsReportedAndTheNextTriggerWorks)
         tick_while_waiting(c.replies.back() == Reply::Silent ? 300ms : 10s);
         if (linked.trigger.step != Step::None) {
             // Silent: nothing is reported before the time-out.
-            wait_for_commands(companion, static_cast<std::size_t>(c.commands_received));
+            tick_until_received(companion, static_cast<std::size_t>(c.commands_received));
             tick();
             EXPECT_TRUE(ui.messages.empty());
             time_out();
