@@ -7,7 +7,8 @@
 include(GNUInstallDirs)
 set(KURVO_PRIVATE_DIR lib/kurvo)
 
-install(TARGETS kurvo RUNTIME DESTINATION ${KURVO_PRIVATE_DIR})
+# The driver check beside it, where the program looks for it.
+install(TARGETS kurvo kurvo-driver-check RUNTIME DESTINATION ${KURVO_PRIVATE_DIR})
 install(FILES ${KURVO_HELP_FILE} DESTINATION ${KURVO_PRIVATE_DIR})
 install(CODE "
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

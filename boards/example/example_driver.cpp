@@ -13,6 +13,7 @@
 #include "base/user_folders.h"
 #include "boards/simulated/simulated_board.h"
 #include "boards/simulated_qt/qt_board_windows.h"
+#include "driver/library_trial.h"
 
 namespace {
 
@@ -39,14 +40,19 @@ std::unique_ptr<kurvo::SimulatedBoard> example_board;
 // The board is made on first use, so that a host can choose the time base
 // before the board takes its first reading of it. Its setup dialog, about
 // box and help open in the host's widgets; a host without them gets -1 from
-// those calls, as from a board without windows.
+// those calls, as from a board without windows. A library chosen in its setup
+// dialog is tried by the host's check program, which lies beside the host.
 kurvo::SimulatedBoard& board()
 {
     if (!example_board) {
         example_board =
             std::make_unique<kurvo::SimulatedBoard>(example_clock, kurvo::config_directory());
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
             example_board->set_windows(&example_windows);
+            example_board->set_driver_check(
+                std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+                kurvo::kDriverCheckProgram);
+        }
     }
     return *example_board;
 }

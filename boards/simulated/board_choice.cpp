@@ -6,10 +6,13 @@
 
 namespace kurvo {
 
-DriverChoice open_board_driver(const Clock& clock, const std::filesystem::path& config_folder)
+DriverChoice open_board_driver(const Clock& clock, const std::filesystem::path& config_folder,
+                               const std::filesystem::path& check_program)
 {
-    return open_board_driver(config_folder, [&] {
-        return std::make_unique<SimulatedBoard>(clock, config_folder);
+    return open_board_driver(config_folder, check_program, [&] {
+        auto board = std::make_unique<SimulatedBoard>(clock, config_folder);
+        board->set_driver_check(check_program);
+        return board;
     });
 }
 

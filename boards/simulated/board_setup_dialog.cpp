@@ -4,11 +4,9 @@
 #include <cmath>
 #include <optional>
 #include <utility>
-#include <variant>
 
 #include "base/number_text.h"
 #include "driver/driver_choice.h"
-#include "driver/loaded_driver.h"
 
 namespace kurvo {
 namespace {
@@ -51,21 +49,25 @@ std::string without_blanks_around(const std::string& text)
 }
 
 // Why the library cannot serve as the board's driver, or empty when it can.
-// Loading it is the only sure test; it is let go again at once.
-std::string unusable(const std::string& library)
+// It is tried in a process of its own, so a library that crashes or hangs
+// while loading cannot take the running program with it.
+std::string unusable(const std::string& library, const std::filesystem::path& driver_check)
 {
     if (library.find_first_of("\r\n") != std::string::npos)
         return "ドライバのライブラリのパスに改行は使えません。";
-    const auto loaded = LoadedDriver::load(library);
-    if (const auto* why = std::get_if<std::string>(&loaded))
-        return *why + "\n別のライブラリを選ぶか、欄を空にして模擬ボードを使ってください。";
+    if (const std::string why = driver_library_problem(library, driver_check); !why.empty())
+        return why + "\n別のライブラリを選ぶか、欄を空にして模擬ボードを使ってください。";
     return {};
 }
 
 }  // namespace
 
-BoardSetupDialog::BoardSetupDialog(std::filesystem::path ini_file, bool board_open)
-    : ini_file_(std::move(ini_file)), stored_(read_board_setup(ini_file_)), cells_(cell_choices())
+BoardSetupDialog::BoardSetupDialog(std::filesystem::path ini_file, bool board_open,
+                                   std::filesystem::path driver_check)
+    : ini_file_(std::move(ini_file)),
+      driver_check_(std::move(driver_check)),
+      stored_(read_board_setup(ini_file_)),
+      cells_(cell_choices())
 {
     for (int bits : kResolutionChoices) form.resolutions.push_back(std::to_string(bits) + " ビット");
     for (int mv : kRangeChoicesMv) form.ranges.push_back(range_text(mv));
@@ -147,7 +149,7 @@ void BoardSetupDialog::ok()
     }
     std::filesystem::path library = without_blanks_around(form.library_text);
     if (!library.empty()) {
-        if (message = unusable(library.string()); !message.empty()) return;
+        if (message = unusable(library.string(), driver_check_); !message.empty()) return;
         // The next start may be in another working folder.
         std::error_code ignored;
         library = std::filesystem::absolute(library, ignored);

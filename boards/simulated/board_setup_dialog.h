@@ -36,8 +36,10 @@ public:
     static constexpr const char* kLibraryFilter = "共有ライブラリ (*.so)";
 
     // board_open: the program already runs on the board, so changes wait
-    // for its next start.
-    BoardSetupDialog(std::filesystem::path ini_file, bool board_open);
+    // for its next start. driver_check: the program that tries a library
+    // in a process of its own (driver/library_trial.h).
+    BoardSetupDialog(std::filesystem::path ini_file, bool board_open,
+                     std::filesystem::path driver_check);
 
     BoardSetupForm form;
     // Set by ok() when an entry is refused; the window shows it, then
@@ -56,13 +58,14 @@ public:
     // A library picked in the file dialog; an empty path (cancelled) keeps
     // the field as it is.
     void choose_library(const std::string& path);
-    // Checks every entry, a library by loading it; stores them and closes,
-    // or sets message and stays.
+    // Checks every entry, a library by trying it in a process of its own;
+    // stores them and closes, or sets message and stays.
     void ok();
     void cancel() { closed_ = true; }
 
 private:
     std::filesystem::path ini_file_;
+    std::filesystem::path driver_check_;
     BoardSetup stored_;
     std::vector<CellChoice> cells_;
     bool closed_ = false;

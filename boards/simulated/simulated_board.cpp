@@ -219,7 +219,7 @@ int16_t SimulatedBoard::GetAnalogueDeviceType(int16_t)
 int16_t SimulatedBoard::SetupAnalogue(WindowHandle window)
 {
     if (windows_ == nullptr) return -1;
-    BoardSetupDialog dialog(ini_file_, open_);
+    BoardSetupDialog dialog(ini_file_, open_, driver_check_);
     windows_->show_setup(dialog, window);
     // A setup confirmed before the board is opened applies at once; one
     // confirmed while open waits for the next start, as the program reads

@@ -55,6 +55,9 @@ public:
     // Where the board shows its setup dialog, about box and help; without
     // them those calls return -1.
     void set_windows(BoardWindows* windows) { windows_ = windows; }
+    // The program that tries a driver library chosen in the setup dialog
+    // (driver/library_trial.h); without it every library is refused.
+    void set_driver_check(std::filesystem::path program) { driver_check_ = std::move(program); }
 
     int16_t GetAnalogueDeviceType(int16_t unit) override;
     int16_t SetupAnalogue(WindowHandle window) override;
@@ -126,6 +129,7 @@ private:
     const Clock& clock_;
     std::filesystem::path ini_file_;
     BoardWindows* windows_ = nullptr;
+    std::filesystem::path driver_check_;
     BoardSetup setup_;
     bool open_ = false;
     std::unique_ptr<Cell> cell_;

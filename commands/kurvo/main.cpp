@@ -9,6 +9,7 @@
 #include "boards/simulated/simulated_board.h"
 #include "boards/simulated_qt/qt_board_windows.h"
 #include "driver/driver_choice.h"
+#include "driver/library_trial.h"
 #include "shell/kurvo_window.h"
 #include "shell/qt_settings.h"
 #include "shell/qt_translations.h"
@@ -22,8 +23,11 @@ int main(int argc, char* argv[])
     const std::filesystem::path folder = kurvo::config_directory();
     kurvo::shell::keep_qt_settings_in(folder);
 
+    // A driver library is tried by the check program beside this one first.
+    const std::filesystem::path driver_check =
+        std::filesystem::path(program.absolutePath().toStdString()) / kurvo::kDriverCheckProgram;
     kurvo::SystemClock clock;
-    kurvo::DriverChoice board = kurvo::open_board_driver(clock, folder);
+    kurvo::DriverChoice board = kurvo::open_board_driver(clock, folder, driver_check);
     if (!board.problem.empty())
         QMessageBox::warning(nullptr, "KURVO", QString::fromStdString(board.problem));
     // A loaded driver shows its own windows; the simulated board shows them here.

@@ -39,7 +39,7 @@ protected:
     // it opened.
     BoardSetupDialog confirmed_with(const std::string& library)
     {
-        BoardSetupDialog dialog(ini(), true);
+        BoardSetupDialog dialog(ini(), true, KURVO_DRIVER_CHECK);
         dialog.form.library_text = library;
         dialog.ok();
         return dialog;
@@ -84,11 +84,11 @@ TEST_F(DriverLibraryField, AUsableLibraryIsStoredAsAFullPathAndLoadedAtTheNextSt
     EXPECT_TRUE(dialog.confirmed());
     EXPECT_EQ(stored(), KURVO_EXAMPLE_DRIVER);
     EXPECT_EQ(get_private_profile_string("Board", "Resolution", "", 255, ini()), "12");
-    const DriverChoice next_start = open_board_driver(clock, folder.path());
+    const DriverChoice next_start = open_board_driver(clock, folder.path(), KURVO_DRIVER_CHECK);
     EXPECT_EQ(next_start.problem, "");
     EXPECT_NE(dynamic_cast<LoadedDriver*>(next_start.driver.get()), nullptr);
 
-    BoardSetupDialog reopened(ini(), true);
+    BoardSetupDialog reopened(ini(), true, KURVO_DRIVER_CHECK);
     EXPECT_EQ(reopened.form.library_text, KURVO_EXAMPLE_DRIVER);
     EXPECT_EQ(reopened.library_folder(), fs::path(KURVO_EXAMPLE_DRIVER).parent_path().string());
 
@@ -108,7 +108,7 @@ TEST_F(DriverLibraryField, AUsableLibraryIsStoredAsAFullPathAndLoadedAtTheNextSt
     EXPECT_TRUE(emptied.confirmed());
     EXPECT_EQ(stored(), "");
     EXPECT_EQ(emptied.library_folder(), "");
-    const DriverChoice built_in = open_board_driver(clock, folder.path());
+    const DriverChoice built_in = open_board_driver(clock, folder.path(), KURVO_DRIVER_CHECK);
     EXPECT_EQ(built_in.problem, "");
     EXPECT_NE(dynamic_cast<SimulatedBoard*>(built_in.driver.get()), nullptr);
 }
@@ -120,7 +120,7 @@ TEST_F(DriverLibraryField, ALibraryGoneByTheNextStartGivesTheMessageAndTheBuiltI
     ASSERT_TRUE(confirmed_with(copy.string()).confirmed());
     fs::remove(copy);
 
-    const DriverChoice next_start = open_board_driver(clock, folder.path());
+    const DriverChoice next_start = open_board_driver(clock, folder.path(), KURVO_DRIVER_CHECK);
     EXPECT_NE(dynamic_cast<SimulatedBoard*>(next_start.driver.get()), nullptr);
     EXPECT_EQ(next_start.problem,
               "アナログドライバ " + copy.string() + " が見つかりません。\n模擬ボードで動作します。");
@@ -128,7 +128,7 @@ TEST_F(DriverLibraryField, ALibraryGoneByTheNextStartGivesTheMessageAndTheBuiltI
 
 TEST_F(DriverLibraryField, TheFileDialogsPickFillsTheFieldAndACancelKeepsIt)
 {
-    BoardSetupDialog dialog(ini(), false);
+    BoardSetupDialog dialog(ini(), false, KURVO_DRIVER_CHECK);
     EXPECT_EQ(dialog.form.library_text, "");
     EXPECT_EQ(dialog.library_folder(), "");
     dialog.choose_library("/opt/boards/libadda.so");
@@ -141,14 +141,14 @@ TEST_F(DriverLibraryField, TheFileDialogsPickFillsTheFieldAndACancelKeepsIt)
 TEST_F(DriverLibraryField, TheNoteSaysWhenTheChoiceTakesEffectAndWhatOverridesIt)
 {
     // Before the board is open other entries apply at once, the library not.
-    EXPECT_EQ(BoardSetupDialog(ini(), false).form.library_note,
+    EXPECT_EQ(BoardSetupDialog(ini(), false, KURVO_DRIVER_CHECK).form.library_note,
               "空欄のときは内蔵の模擬ボードで動作します。ライブラリの変更は次に起動したときから有効になります。");
-    BoardSetupDialog open(ini(), true);
+    BoardSetupDialog open(ini(), true, KURVO_DRIVER_CHECK);
     EXPECT_EQ(open.form.library_note, "空欄のときは内蔵の模擬ボードで動作します。");
     EXPECT_EQ(open.form.note, "変更は次に起動したときから有効になります。");
 
     setenv("KURVO_DRIVER", "/opt/boards/libtrial.so", 1);
-    EXPECT_EQ(BoardSetupDialog(ini(), true).form.library_note,
+    EXPECT_EQ(BoardSetupDialog(ini(), true, KURVO_DRIVER_CHECK).form.library_note,
               "空欄のときは内蔵の模擬ボードで動作します。\n環境変数 KURVO_DRIVER が設定されているため、"
               "起動時にはこの欄に関わらず /opt/boards/libtrial.so が読み込まれます。");
     // The field still shows, and stores, the board's own choice.

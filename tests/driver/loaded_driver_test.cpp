@@ -75,7 +75,7 @@ TEST(LoadedDriver, ExampleLibraryRecordsExactlyWhatTheBuiltInBoardRecords)
     testing::TempDir library_folder;
     setenv("KURVO_CONFIG_DIR", library_folder.path().c_str(), 1);
     setenv("KURVO_DRIVER", KURVO_EXAMPLE_DRIVER, 1);
-    DriverChoice choice = open_board_driver(built_in_clock, library_folder.path());
+    DriverChoice choice = open_board_driver(built_in_clock, library_folder.path(), KURVO_DRIVER_CHECK);
     unsetenv("KURVO_DRIVER");
     ASSERT_EQ(choice.problem, "");
     ASSERT_NE(dynamic_cast<LoadedDriver*>(choice.driver.get()), nullptr);
@@ -133,7 +133,7 @@ TEST_P(UnusableDriverLibrary, GivesOneMessageAndTheSimulatedBoard)
     testing::ManualClock clock;
     const std::string library = GetParam().make(folder.path());
     setenv("KURVO_DRIVER", library.c_str(), 1);
-    const DriverChoice choice = open_board_driver(clock, folder.path());
+    const DriverChoice choice = open_board_driver(clock, folder.path(), KURVO_DRIVER_CHECK);
     unsetenv("KURVO_DRIVER");
 
     EXPECT_NE(dynamic_cast<SimulatedBoard*>(choice.driver.get()), nullptr);
@@ -151,7 +151,7 @@ TEST(DriverChoice, TheBoardIniNamesTheLibraryAndTheEnvironmentOverridesIt)
     testing::ManualClock clock;
     unsetenv("KURVO_DRIVER");
     EXPECT_EQ(chosen_driver_library(folder.path()), "");
-    const DriverChoice none = open_board_driver(clock, folder.path());
+    const DriverChoice none = open_board_driver(clock, folder.path(), KURVO_DRIVER_CHECK);
     EXPECT_NE(dynamic_cast<SimulatedBoard*>(none.driver.get()), nullptr);
     EXPECT_EQ(none.problem, "");
 

@@ -21,6 +21,8 @@ check() {
 check "the program is in its private folder" '[ -x "$root/usr/lib/kurvo/kurvo" ]'
 check "the help file is beside it, as the help path rule expects" \
       '[ -s "$root/usr/lib/kurvo/kurvo.HLP" ]'
+check "the driver check is beside it, where the program runs it" \
+      '[ -x "$root/usr/lib/kurvo/kurvo-driver-check" ]'
 check "kurvo on the PATH links to the program" \
       '[ "$(readlink "$root/usr/bin/kurvo")" = "../lib/kurvo/kurvo" ]'
 for command in "$root"/usr/bin/*; do

@@ -169,7 +169,7 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
         {"250", "1", "", "抵抗は 0.1 から 10000 kΩ までの値で入力してください。"},
     };
     for (const auto& c : refused) {
-        BoardSetupDialog dialog(ini(), false);
+        BoardSetupDialog dialog(ini(), false, KURVO_DRIVER_CHECK);
         dialog.choose_cell(1);  // the dummy cell
         dialog.form.tick_text = c.tick;
         dialog.form.noise_text = c.noise;
@@ -180,7 +180,7 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
         EXPECT_FALSE(std::filesystem::exists(ini()));
     }
 
-    BoardSetupDialog dialog(ini(), false);
+    BoardSetupDialog dialog(ini(), false, KURVO_DRIVER_CHECK);
     EXPECT_EQ(dialog.form.resolutions, (std::vector<std::string>{"10 ビット", "12 ビット", "14 ビット"}));
     EXPECT_EQ(dialog.form.ranges, (std::vector<std::string>{"±2.5 V", "±5 V", "±10 V"}));
     EXPECT_EQ(dialog.form.resolution, 1);
@@ -213,7 +213,7 @@ TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest
     EXPECT_EQ(ini_value("Board", "Noise"), "0");
     EXPECT_EQ(ini_value("Cell", "Resistance"), "4.7");
 
-    BoardSetupDialog reopened(ini(), true);
+    BoardSetupDialog reopened(ini(), true, KURVO_DRIVER_CHECK);
     EXPECT_EQ(reopened.form.resolution, 2);
     EXPECT_EQ(reopened.form.parameter_texts,
               (std::vector<std::string>{"4.7", "100", "100", "100"}));

@@ -39,7 +39,7 @@ TEST(BoardSetupWindow, RefusedEntriesKeepItOpenAndOkStoresTheEntries)
     testing::TempDir dir;
     const std::filesystem::path ini = dir.path() / "analog.ini";
     testing::ModalAnswerer answerer;
-    BoardSetupDialog dialog(ini, false);
+    BoardSetupDialog dialog(ini, false, KURVO_DRIVER_CHECK);
     shell::BoardSetupWindow window(dialog, nullptr, [] {});
     EXPECT_EQ(window.windowTitle(), "AD/DA ボードの設定");
     window.cell()->setCurrentIndex(1);  // the dummy cell
@@ -81,7 +81,7 @@ TEST(BoardSetupWindow, TheDriverLibraryIsTypedOrPickedCheckedOnOkAndStored)
     const std::filesystem::path ini = dir.path() / "analog.ini";
     const std::string bogus = (dir.path() / "libbogus.so").string();
     testing::ModalAnswerer answerer;
-    BoardSetupDialog dialog(ini, true);
+    BoardSetupDialog dialog(ini, true, KURVO_DRIVER_CHECK);
     shell::BoardSetupWindow window(dialog, nullptr, [] {});
     EXPECT_EQ(window.library()->text(), "");
 
@@ -147,7 +147,7 @@ TEST(BoardSetupWindow, ALibraryBehindAHiddenFolderIsTakenAsTyped)
         SCOPED_TRACE(typed.toStdString());
         testing::TempDir dir;
         testing::ModalAnswerer answerer;
-        BoardSetupDialog dialog(dir.path() / "analog.ini", true);
+        BoardSetupDialog dialog(dir.path() / "analog.ini", true, KURVO_DRIVER_CHECK);
         shell::BoardSetupWindow window(dialog, nullptr, [] {});
         // The dialog opens on the home folder, where the last library was.
         window.library()->setText(QString::fromStdString((home.path() / "libold.so").string()));
@@ -183,7 +183,7 @@ TEST(BoardSetupWindow, EscapeCancelsAndStoresNothing)
 {
     testing::TempDir dir;
     const std::filesystem::path ini = dir.path() / "analog.ini";
-    BoardSetupDialog dialog(ini, true);
+    BoardSetupDialog dialog(ini, true, KURVO_DRIVER_CHECK);
     shell::BoardSetupWindow window(dialog, nullptr, [] {});
     QTimer::singleShot(0, &window, [&] {
         window.tick()->setText("300");
@@ -203,7 +203,7 @@ TEST(BoardSetupWindow, FitsA1024By768ScreenWithItsTitleBarAndAPanel)
     constexpr int kTitleBar = 32;
     constexpr int kPanel = 48;
     testing::TempDir dir;
-    BoardSetupDialog dialog(dir.path() / "analog.ini", true);
+    BoardSetupDialog dialog(dir.path() / "analog.ini", true, KURVO_DRIVER_CHECK);
     shell::BoardSetupWindow window(dialog, nullptr, [] {});
     int most_values = 0;
     for (int cell = 0; cell < window.cell()->count(); ++cell) {
@@ -222,7 +222,7 @@ TEST(BoardSetupWindow, FitsA1024By768ScreenWithItsTitleBarAndAPanel)
 TEST(BoardSetupWindow, F1AndTheHelpButtonOpenTheBoardsTopic)
 {
     testing::TempDir dir;
-    BoardSetupDialog dialog(dir.path() / "analog.ini", false);
+    BoardSetupDialog dialog(dir.path() / "analog.ini", false, KURVO_DRIVER_CHECK);
     std::vector<int> contexts;
     shell::QtBoardWindows windows;
     windows.set_help([&](int context) { contexts.push_back(context); });

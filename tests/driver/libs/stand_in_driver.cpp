@@ -1,8 +1,41 @@
-// A driver library that answers every call with 0, built in two faulty
-// forms for the loader's tests: one without AnalogueWinHelp, one that
-// reports another interface version.
+// A driver library that answers every call with 0, built in faulty forms
+// for the loader's tests: one without AnalogueWinHelp, one that reports
+// another interface version, one that aborts and one that hangs while it is
+// loaded. Every form, when loaded, adds the number of the process that
+// loaded it to the file $KURVO_STAND_IN_MARKER, so that a test can tell
+// which processes ran its load-time code.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "driver/kurvo_driver_abi.h"
+
+namespace {
+
+struct LoadTimeCode {
+    LoadTimeCode()
+    {
+        if (const char* marker = std::getenv("KURVO_STAND_IN_MARKER")) {
+            const std::string line = std::to_string(::getpid()) + "\n";
+            const int fd = ::open(marker, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                (void)!::write(fd, line.data(), line.size());
+                ::close(fd);
+            }
+        }
+#ifdef STAND_IN_ABORT_ON_LOAD
+        std::abort();
+#endif
+#ifdef STAND_IN_HANG_ON_LOAD
+        for (;;) ::pause();
+#endif
+    }
+} load_time_code;
+
+}  // namespace
 
 #ifndef STAND_IN_INTERFACE_VERSION
 #define STAND_IN_INTERFACE_VERSION KURVO_DRIVER_INTERFACE_VERSION
