@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -9,8 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 namespace kurvo {
 namespace {
@@ -88,121 +88,36 @@ std::map<std::string, std::string> decode_fields(const uint8_t* data, std::size_
     return fields;
 }
 
-}  // namespace
-
-JournalWriter::~JournalWriter()
+// Opens a journal for reading only if it is a regular file. Without
+// blocking: a pipe or device named like a journal (or a link to one) would
+// otherwise hold the window at startup for good.
+int open_regular(const std::filesystem::path& path)
 {
-    if (fd_ >= 0) {
-        flush();
-        ::close(fd_);
-    }
-}
-
-bool JournalWriter::create(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::string name = (folder / "run-XXXXXX.journal").string();
-    const int fd = ::mkostemps(name.data(), 8, O_CLOEXEC);
-    if (fd < 0) return false;
-    // Held until this program closes the journal, so that another program
-    // never takes it for one left behind by a crash.
-    uint8_t header[kFileHeaderSize] = {};
-    std::memcpy(header, kMagic, sizeof kMagic);
-    put16(header + 8, kJournalVersion);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !write_all(fd, header, sizeof header)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        std::filesystem::remove(name, error);
-        return false;
+        return -1;
     }
-    fd_ = fd;
-    path_ = name;
-    used_ = 0;
-    return true;
+    return fd;
 }
 
-void JournalWriter::append(JournalRecord type, const uint8_t* payload, uint16_t length)
-{
-    if (fd_ < 0) return;
-    const std::size_t size = kRecordOverhead + length;
-    if (used_ + size > buffer_.size()) flush();
-    if (size > buffer_.size()) return;
-    uint8_t* at = buffer_.data() + used_;
-    at[0] = static_cast<uint8_t>(type);
-    put16(at + 1, length);
-    std::memcpy(at + 3, payload, length);
-    put32(at + 3 + length, checksum(at, 3 + std::size_t{length}));
-    used_ += size;
-}
-
-void JournalWriter::append_sample(int16_t x, int16_t y, int16_t extra1, int16_t extra2)
-{
-    uint8_t payload[8];
-    put16(payload, static_cast<uint16_t>(x));
-    put16(payload + 2, static_cast<uint16_t>(y));
-    put16(payload + 4, static_cast<uint16_t>(extra1));
-    put16(payload + 6, static_cast<uint16_t>(extra2));
-    append(JournalRecord::Sample, payload, sizeof payload);
-}
-
-void JournalWriter::append_cycle(int16_t first_sample)
-{
-    uint8_t payload[2];
-    put16(payload, static_cast<uint16_t>(first_sample));
-    append(JournalRecord::Cycle, payload, sizeof payload);
-}
-
-void JournalWriter::append_text(JournalRecord type,
-                                const std::map<std::string, std::string>& fields)
-{
-    std::string text = encode_fields(fields);
-    // A record holds at most 64 KiB less its overhead; the fields are a few
-    // hundred bytes, so only absurd annotation texts are cut.
-    text.resize(std::min<std::size_t>(text.size(), buffer_.size() - kRecordOverhead));
-    append(type, reinterpret_cast<const uint8_t*>(text.data()),
-           static_cast<uint16_t>(text.size()));
-}
-
-void JournalWriter::flush()
-{
-    if (fd_ < 0 || used_ == 0) return;
-    // A failed write keeps the run going: the journal is a safety net, and
-    // the data are still in memory.
-    write_all(fd_, buffer_.data(), used_);
-    used_ = 0;
-}
-
-void JournalWriter::sync()
-{
-    flush();
-    if (fd_ >= 0) ::fdatasync(fd_);
-}
-
-void JournalWriter::discard()
-{
-    if (fd_ < 0) return;
-    ::close(fd_);
-    fd_ = -1;
-    used_ = 0;
-    std::error_code error;
-    std::filesystem::remove(path_, error);
-    path_.clear();
-}
-
-JournalContents read_journal(const std::filesystem::path& path)
+JournalContents read_from(int fd)
 {
     JournalContents contents;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return contents;
     // A journal holds at most the store's 8192 samples and a few records
     // per run; anything much larger is not one of ours.
     constexpr std::size_t kLargestJournal = 16u << 20;
     std::vector<uint8_t> bytes;
     bytes.reserve(64 * 1024);
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-        if (bytes.size() > kLargestJournal) break;
+    uint8_t chunk[64 * 1024];
+    for (off_t at = 0; bytes.size() <= kLargestJournal;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        at += n;
     }
 
     if (bytes.size() < kFileHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
@@ -249,6 +164,122 @@ JournalContents read_journal(const std::filesystem::path& path)
     return contents;
 }
 
+}  // namespace
+
+JournalWriter::~JournalWriter()
+{
+    if (fd_ >= 0) {
+        flush();
+        ::close(fd_);
+    }
+}
+
+bool JournalWriter::create(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string name = (folder / "run-XXXXXX.journal").string();
+    const int fd = ::mkostemps(name.data(), 8, O_CLOEXEC);
+    if (fd < 0) return false;
+    // Held until this program closes the journal, so that another program
+    // never takes it for one left behind by a crash.
+    uint8_t header[kFileHeaderSize] = {};
+    std::memcpy(header, kMagic, sizeof kMagic);
+    put16(header + 8, kJournalVersion);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !write_all(fd, header, sizeof header)) {
+        ::close(fd);
+        std::filesystem::remove(name, error);
+        return false;
+    }
+    fd_ = fd;
+    path_ = name;
+    used_ = 0;
+    lost_ = false;
+    return true;
+}
+
+void JournalWriter::append(JournalRecord type, const uint8_t* payload, uint16_t length)
+{
+    if (fd_ < 0) return;
+    const std::size_t size = kRecordOverhead + length;
+    if (used_ + size > buffer_.size()) flush();
+    if (size > buffer_.size()) {
+        lost_ = true;
+        return;
+    }
+    uint8_t* at = buffer_.data() + used_;
+    at[0] = static_cast<uint8_t>(type);
+    put16(at + 1, length);
+    std::memcpy(at + 3, payload, length);
+    put32(at + 3 + length, checksum(at, 3 + std::size_t{length}));
+    used_ += size;
+}
+
+void JournalWriter::append_sample(int16_t x, int16_t y, int16_t extra1, int16_t extra2)
+{
+    uint8_t payload[8];
+    put16(payload, static_cast<uint16_t>(x));
+    put16(payload + 2, static_cast<uint16_t>(y));
+    put16(payload + 4, static_cast<uint16_t>(extra1));
+    put16(payload + 6, static_cast<uint16_t>(extra2));
+    append(JournalRecord::Sample, payload, sizeof payload);
+}
+
+void JournalWriter::append_cycle(int16_t first_sample)
+{
+    uint8_t payload[2];
+    put16(payload, static_cast<uint16_t>(first_sample));
+    append(JournalRecord::Cycle, payload, sizeof payload);
+}
+
+void JournalWriter::append_text(JournalRecord type,
+                                const std::map<std::string, std::string>& fields)
+{
+    std::string text = encode_fields(fields);
+    // A record holds at most 64 KiB less its overhead; the fields are a few
+    // hundred bytes, so only absurd annotation texts are cut.
+    text.resize(std::min<std::size_t>(text.size(), buffer_.size() - kRecordOverhead));
+    append(type, reinterpret_cast<const uint8_t*>(text.data()),
+           static_cast<uint16_t>(text.size()));
+}
+
+void JournalWriter::flush()
+{
+    if (fd_ < 0 || used_ == 0) return;
+    // A failed write keeps the run going: the journal is a safety net, and
+    // the data are still in memory.
+    if (!write_all(fd_, buffer_.data(), used_)) lost_ = true;
+    used_ = 0;
+}
+
+bool JournalWriter::sync()
+{
+    flush();
+    if (fd_ < 0) return false;
+    if (::fdatasync(fd_) != 0) lost_ = true;
+    return !lost_;
+}
+
+void JournalWriter::discard()
+{
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    used_ = 0;
+    std::error_code error;
+    std::filesystem::remove(path_, error);
+    path_.clear();
+}
+
+JournalContents read_journal(const std::filesystem::path& path)
+{
+    const int fd = open_regular(path);
+    if (fd < 0) return {};
+    JournalContents contents = read_from(fd);
+    ::close(fd);
+    return contents;
+}
+
 std::vector<std::filesystem::path> abandoned_journals(const std::filesystem::path& folder)
 {
     std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
@@ -256,7 +287,7 @@ std::vector<std::filesystem::path> abandoned_journals(const std::filesystem::pat
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::filesystem::path& p = entry.path();
         if (p.extension() != ".journal" || p.filename().string().rfind("run-", 0) != 0) continue;
-        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = open_regular(p);
         if (fd < 0) continue;
         const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         ::close(fd);
@@ -266,6 +297,63 @@ std::vector<std::filesystem::path> abandoned_journals(const std::filesystem::pat
     std::vector<std::filesystem::path> paths;
     for (auto& [time, p] : found) paths.push_back(std::move(p));
     return paths;
+}
+
+JournalClaim::JournalClaim(JournalClaim&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
+{
+}
+
+JournalClaim& JournalClaim::operator=(JournalClaim&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+bool JournalClaim::take(const std::filesystem::path& path)
+{
+    release();
+    const int fd = open_regular(path);
+    if (fd < 0) return false;
+    // Locked, the file must still be the one of that name: another program
+    // may have recovered and deleted it between the opening and the lock.
+    struct stat held {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+        ::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    path_ = path;
+    return true;
+}
+
+JournalContents JournalClaim::read() const
+{
+    if (fd_ < 0) return {};
+    return read_from(fd_);
+}
+
+void JournalClaim::remove()
+{
+    if (fd_ < 0) return;
+    std::error_code error;
+    std::filesystem::remove(path_, error);
+    release();
+}
+
+void JournalClaim::release()
+{
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
 }
 
 }  // namespace kurvo

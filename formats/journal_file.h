@@ -51,7 +51,9 @@ public:
 
     bool has_pending() const { return used_ > 0; }
     void flush();
-    void sync();
+    // Waits for the disk; true when everything appended since create() is
+    // on it.
+    bool sync();
     // Closes and deletes the journal: its data are saved or discarded.
     void discard();
 
@@ -62,6 +64,7 @@ private:
     std::filesystem::path path_;
     std::array<uint8_t, 64 * 1024> buffer_{};
     std::size_t used_ = 0;
+    bool lost_ = false;  // a record did not reach the file
 };
 
 struct JournalContents {
@@ -81,7 +84,37 @@ struct JournalContents {
 
 JournalContents read_journal(const std::filesystem::path& path);
 
-// Journals in folder that no running program holds, oldest first.
+// Journals in folder that no running program holds, oldest first. Only
+// regular files count; nothing else named like a journal is opened.
 std::vector<std::filesystem::path> abandoned_journals(const std::filesystem::path& folder);
+
+// A journal left behind, held by this program while it offers or recovers
+// it: another program sharing the folder then neither offers it nor
+// deletes it until this one lets it go.
+class JournalClaim {
+public:
+    JournalClaim() = default;
+    ~JournalClaim() { release(); }
+    JournalClaim(JournalClaim&& other) noexcept;
+    JournalClaim& operator=(JournalClaim&& other) noexcept;
+    JournalClaim(const JournalClaim&) = delete;
+    JournalClaim& operator=(const JournalClaim&) = delete;
+
+    // Takes the journal at path if it is a regular file that no program
+    // holds; false otherwise, and then nothing is held.
+    bool take(const std::filesystem::path& path);
+    bool held() const { return fd_ >= 0; }
+    const std::filesystem::path& path() const { return path_; }
+
+    JournalContents read() const;
+    // Deletes the journal and lets it go.
+    void remove();
+    // Lets it go; the file stays.
+    void release();
+
+private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
 
 }  // namespace kurvo

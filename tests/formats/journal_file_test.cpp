@@ -1,8 +1,15 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,6 +136,50 @@ TEST_F(JournalFile, AJournalStillHeldByAProgramIsNotAbandoned)
     EXPECT_EQ(abandoned_journals(dir.path()), std::vector<std::filesystem::path>{left});
     running.discard();
     EXPECT_FALSE(std::filesystem::exists(running.path()));
+}
+
+// A pipe named like a journal would block the opening for good; the test
+// frees it after a few seconds, should it block.
+TEST_F(JournalFile, APipeOrALinkToOneNamedLikeAJournalIsNeverOpened)
+{
+    const std::filesystem::path left = write_run();
+    const std::filesystem::path pipe = dir.path() / "run-pipe00.journal";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, dir.path() / "run-link00.journal");
+
+    auto looked = std::async(std::launch::async, [&] {
+        JournalClaim claim;
+        return std::make_tuple(abandoned_journals(dir.path()), read_journal(pipe).status,
+                               claim.take(pipe) || claim.take(dir.path() / "run-link00.journal"));
+    });
+    if (looked.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening a pipe blocked";
+        // A writer lets a blocked reader's open return.
+        while (looked.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    const auto [abandoned, status, claimed] = looked.get();
+    EXPECT_EQ(abandoned, std::vector<std::filesystem::path>{left});
+    EXPECT_EQ(status, JournalContents::Status::Missing);
+    EXPECT_FALSE(claimed);
+}
+
+TEST_F(JournalFile, AClaimedJournalIsHeldByOneProgramUntilItLetsItGo)
+{
+    const std::filesystem::path left = write_run();
+    JournalClaim first;
+    ASSERT_TRUE(first.take(left));
+    EXPECT_EQ(first.read().samples.size(), 5u);
+    EXPECT_TRUE(abandoned_journals(dir.path()).empty()) << "held, it is not offered";
+    JournalClaim second;
+    EXPECT_FALSE(second.take(left));
+
+    first.release();
+    EXPECT_TRUE(std::filesystem::exists(left));
+    ASSERT_TRUE(second.take(left));
+    second.remove();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_FALSE(second.held());
 }
 
 }  // namespace
