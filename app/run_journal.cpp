@@ -1,18 +1,16 @@
 #include "app/run_journal.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "app/document.h"
 #include "app/plot_view.h"
+#include "app/recovered_run.h"
 #include "app/sample_store.h"
 #include "formats/journal_file.h"
 #include "state/annotation_summary.h"
-#include "state/derived_settings.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -29,15 +27,6 @@ std::string time_text(const std::optional<DateTime>& t)
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->year, t->month,
                   t->day, t->hour, t->minute, t->second);
     return text;
-}
-
-std::optional<DateTime> parse_time(const std::string& text)
-{
-    DateTime t;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &t.year, &t.month, &t.day, &t.hour,
-                    &t.minute, &t.second) != 6)
-        return std::nullopt;
-    return t;
 }
 
 // Float fields are kept with 9 significant digits, enough to read back the
@@ -106,89 +95,19 @@ void write_snapshot(MainWindow& window)
     for (int k = 0; k < s.cycle_count; ++k) j.append_cycle(s.cycle_starts[static_cast<std::size_t>(k)]);
 }
 
-long field_long(const Fields& f, const char* key, long fallback)
-{
-    auto it = f.find(key);
-    if (it == f.end()) return fallback;
-    char* end = nullptr;
-    const long v = std::strtol(it->second.c_str(), &end, 10);
-    return end == it->second.c_str() ? fallback : v;
-}
-
-int16_t field16(const Fields& f, const char* key, int16_t fallback)
-{
-    return static_cast<int16_t>(std::clamp<long>(field_long(f, key, fallback), INT16_MIN, INT16_MAX));
-}
-
-float field_float(const Fields& f, const char* key, float fallback)
-{
-    auto it = f.find(key);
-    if (it == f.end()) return fallback;
-    char* end = nullptr;
-    const float v = std::strtof(it->second.c_str(), &end);
-    return end == it->second.c_str() ? fallback : v;
-}
-
-std::string field_text(const Fields& f, const char* key)
-{
-    auto it = f.find(key);
-    return it == f.end() ? std::string() : it->second;
-}
-
-void restore(MainWindow& window, const JournalContents& journal)
+// The journal's samples and cycle starts into the store, as far as it
+// holds them, and the checked settings into the window and the driver.
+void restore(MainWindow& window, const JournalContents& journal, const RecoveredRun& run)
 {
     MeasurementState& s = window.state;
-    AnalogDriver& d = window.driver;
-    const Fields& run = journal.run;
-
-    s.nInputChannel0 = field16(run, "nInputChannel0", s.nInputChannel0);
-    s.nInputChannel1 = field16(run, "nInputChannel1", s.nInputChannel1);
-    s.nInputChannel2 = field16(run, "nInputChannel2", s.nInputChannel2);
-    s.nInputChannel3 = field16(run, "nInputChannel3", s.nInputChannel3);
-    s.WithExtChannel = field16(run, "WithExtChannel", s.WithExtChannel);
-    s.TriggerEvent = field16(run, "TriggerEvent", s.TriggerEvent);
-    s.TimeInterval = field_float(run, "TimeInterval", s.TimeInterval);
-    s.xDelta = field_float(run, "xDelta", s.xDelta);
-    s.yDelta = field_float(run, "yDelta", s.yDelta);
-    compute_record_tick_count(s);
-    compute_delta_codes(s, d);
-    s.standby_potential_v = field_float(run, "standby", s.standby_potential_v);
-    s.operator_name = field_text(run, "operator");
-    s.sample_name = field_text(run, "sample");
-    s.comment_text = field_text(run, "comment");
-    s.run_start_text = field_text(run, "start_text");
-    s.channel_text = field_text(run, "channel_text");
-    s.run_start_time = parse_time(field_text(run, "start"));
-    s.run_stop_time = parse_time(field_text(journal.stop, "stop"));
-
-    // The data file's header describes the sweep as the driver holds it, so
-    // the driver gets back the settings the run was made with.
-    if (run.count("begin")) {
-        const int16_t begin = field16(run, "begin", 0);
-        d.SetAnalogueSweepRest(0, field16(run, "rest", 0));
-        d.SetAnalogueSweepBegin(0, begin);
-        d.SetAnalogueSweepEnd(0, begin);
-        d.SetAnalogueSweepLow(0, field16(run, "low", 0));
-        d.SetAnalogueSweepHigh(0, field16(run, "high", 0));
-        d.SetAnalogueSweepRate(
-            0, static_cast<uint16_t>(std::clamp<long>(field_long(run, "rate", 0), 0, 65535)));
-        d.SetAnalogueSweepTimes(0, field16(run, "times", 1));
-        d.SetAnalogueSweepDir(0, field16(run, "dir", 0));
-    }
-    s.rest_code = d.GetAnalogueSweepRest(0);
-    s.begin_code = d.GetAnalogueSweepBegin(0);
-    s.low_code = d.GetAnalogueSweepLow(0);
-    s.high_code = d.GetAnalogueSweepHigh(0);
-
-    const std::size_t n =
-        std::min(journal.samples.size(), static_cast<std::size_t>(s.sample_capacity));
-    for (std::size_t i = 0; i < n; ++i) {
+    apply_recovered_run(window, run);
+    for (std::size_t i = 0; i < run.samples; ++i) {
         s.x_samples[i] = journal.samples[i].x;
         s.y_samples[i] = journal.samples[i].y;
         s.extra1_samples[i] = journal.samples[i].extra1;
         s.extra2_samples[i] = journal.samples[i].extra2;
     }
-    s.sample_count = static_cast<int16_t>(n);
+    s.sample_count = static_cast<int16_t>(run.samples);
     // A cycle start can only point at a sample the store holds.
     int16_t cycles = 0;
     for (int16_t start : journal.cycle_starts) {
@@ -204,9 +123,9 @@ void restore(MainWindow& window, const JournalContents& journal)
     relayout_view(window);
 }
 
-std::string shown_time(const JournalContents& journal)
+std::string shown_time(const RecoveredRun& run)
 {
-    const std::optional<DateTime> t = parse_time(field_text(journal.run, "start"));
+    const std::optional<DateTime>& t = run.run_start_time;
     if (!t) return "開始時刻不明";
     char text[32];
     std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", t->year, t->month, t->day,
@@ -214,14 +133,57 @@ std::string shown_time(const JournalContents& journal)
     return text;
 }
 
+std::string recovery_question(const JournalContents& journal, const RecoveredRun& run)
+{
+    const std::string recorded = std::to_string(journal.samples.size());
+    std::string question = "正常に終了しなかったときの未保存の測定があります（" + shown_time(run) +
+                           " 開始、" + recorded + " サンプル）。復元しますか？";
+    if (journal.damaged)
+        question += "\n記録の終わりが壊れているため、壊れる前の " + recorded + " サンプルを復元します。";
+    if (run.samples < journal.samples.size())
+        question += "\n一度に保持できるのは " + std::to_string(run.samples) + " サンプルまでのため、記録の " +
+                    recorded + " サンプルのうち初めの " + std::to_string(run.samples) +
+                    " サンプルだけを復元します。";
+    if (!run.refused.empty()) {
+        std::string names;
+        for (const std::string& name : run.refused) names += (names.empty() ? "" : "、") + name;
+        question += "\n次の設定は記録の値が使えないため、今の設定のままにします: " + names + "。";
+    }
+    return question + "\n「いいえ」を選ぶと、この測定は削除され、元に戻せません。";
+}
+
+// The restored measurement is journalled afresh by this program. The old
+// journal goes only once the new one holds everything, so that a second
+// crash loses nothing even when the folder is full; until then this program
+// holds it.
+void journal_afresh(MainWindow& window, JournalClaim recovered)
+{
+    journal_discard(window);
+    JournalWriter& j = window.journal;
+    if (j.create(window.journal_folder)) {
+        write_snapshot(window);
+        j.append_text(JournalRecord::Run, run_fields(window));
+        if (window.state.run_stop_time)
+            j.append_text(JournalRecord::Stop, {{"stop", time_text(window.state.run_stop_time)}});
+        if (j.sync()) {
+            recovered.remove();
+            return;
+        }
+        j.discard();
+    }
+    window.recovered_journal = std::move(recovered);
+}
+
 // A journal this program cannot read is moved aside under a name of its
 // own, never deleted: a later version may still recover it.
-void keep_aside(MainWindow& window, const std::filesystem::path& path)
+void keep_aside(MainWindow& window, JournalClaim& claim)
 {
+    const std::filesystem::path path = claim.path();
     std::filesystem::path kept = path;
     kept += ".kept";
     std::error_code error;
     std::filesystem::rename(path, kept, error);
+    claim.release();
     window.ui.messages.message_box(
         "未保存の測定の記録 " + path.string() +
             " はこのバージョンでは読めない形式です。削除せずに " +
@@ -239,7 +201,8 @@ void journal_run_started(MainWindow& window)
         write_snapshot(window);
     }
     j.append_text(JournalRecord::Run, run_fields(window));
-    j.sync();
+    // A recovered journal kept back goes once this one holds everything.
+    if (j.sync()) window.recovered_journal.remove();
     window.journal_ticks = 0;
 }
 
@@ -274,46 +237,38 @@ void journal_run_stopped(MainWindow& window)
     j.sync();
 }
 
-void journal_discard(MainWindow& window) { window.journal.discard(); }
+void journal_discard(MainWindow& window)
+{
+    window.journal.discard();
+    window.recovered_journal.remove();
+}
 
 void offer_recovery(MainWindow& window)
 {
     for (const std::filesystem::path& path : abandoned_journals(window.journal_folder)) {
-        const JournalContents journal = read_journal(path);
+        // Held while it is offered: another program sharing the folder then
+        // neither offers it too nor deletes it under this one.
+        JournalClaim claim;
+        if (!claim.take(path)) continue;
+        const JournalContents journal = claim.read();
         if (journal.status != JournalContents::Status::Read) {
-            keep_aside(window, path);
+            keep_aside(window, claim);
             continue;
         }
-        std::error_code error;
         if (journal.samples.empty()) {
-            std::filesystem::remove(path, error);
+            claim.remove();
             continue;
         }
-        std::string question = "正常に終了しなかったときの未保存の測定があります（" +
-                               shown_time(journal) + " 開始、" +
-                               std::to_string(journal.samples.size()) +
-                               " サンプル）。復元しますか？";
-        if (journal.damaged)
-            question += "\n記録の終わりが壊れているため、壊れる前の " +
-                        std::to_string(journal.samples.size()) + " サンプルを復元します。";
+        const RecoveredRun run = check_recovered_run(window, journal);
         const Answer answer = window.ui.messages.message_box(
-            question, window.document.app_title, Buttons::YesNo, Icon::Exclamation);
+            recovery_question(journal, run), window.document.app_title, Buttons::YesNo,
+            Icon::Exclamation);
         if (answer == Answer::Yes) {
-            restore(window, journal);
-            // The restored measurement is journalled afresh by this program
-            // before the old journal goes, so a second crash loses nothing.
-            journal_discard(window);
-            if (window.journal.create(window.journal_folder)) {
-                write_snapshot(window);
-                window.journal.append_text(JournalRecord::Run, journal.run);
-                if (!journal.stop.empty())
-                    window.journal.append_text(JournalRecord::Stop, journal.stop);
-                window.journal.sync();
-            }
-            std::filesystem::remove(path, error);
+            restore(window, journal, run);
+            journal_afresh(window, std::move(claim));
             return;
         }
-        std::filesystem::remove(path, error);
+        claim.remove();
     }
 }
 

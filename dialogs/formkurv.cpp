@@ -24,6 +24,16 @@ bool fits_single(double v) { return std::fabs(v) <= FLT_MAX; }
 
 }  // namespace
 
+bool time_interval_fits(double seconds)
+{
+    if (!fits_single(seconds)) return false;
+    const double ticks =
+        std::round(static_cast<double>(static_cast<float>(seconds)) / kTimerIntervalMs * 1000.0);
+    return ticks >= -32768.0 && ticks <= 32767.0;
+}
+
+bool threshold_fits(double volts) { return fits_single(volts); }
+
 void FormKurvoDlg::open(MainWindow& window)
 {
     const MeasurementState& s = window.state;
@@ -76,11 +86,9 @@ bool FormKurvoDlg::ok(MainWindow& window)
     if (!x) return refuse(std::string("Ｘ変化量域値") + kNotANumber);
     const std::optional<double> y = typed_number(TextOnDataY);
     if (!y) return refuse(std::string("Ｙ変化量域値") + kNotANumber);
-    if (!fits_single(*interval)) return refuse(kIntervalOutOfRange);
+    if (!time_interval_fits(*interval)) return refuse(kIntervalOutOfRange);
     const auto time_interval = static_cast<float>(*interval);
-    const double ticks = std::round(static_cast<double>(time_interval) / kTimerIntervalMs * 1000.0);
-    if (!(ticks >= -32768.0 && ticks <= 32767.0)) return refuse(kIntervalOutOfRange);
-    if (!fits_single(*x) || !fits_single(*y)) return refuse(kThresholdTooLarge);
+    if (!threshold_fits(*x) || !threshold_fits(*y)) return refuse(kThresholdTooLarge);
 
     if (CheckExtChannel != CheckState::Greyed)
         s.WithExtChannel = CheckExtChannel == CheckState::Checked ? 1 : 0;

@@ -41,6 +41,11 @@ public:
     void help(MainWindow& window);
 };
 
+// What the dialog accepts: an interval whose tick count fits the 16-bit
+// field, and thresholds a single can hold.
+bool time_interval_fits(double seconds);
+bool threshold_fits(double volts);
+
 // ID_SETUP_RECORD: the recording method dialog, modal.
 void open_recording_settings(MainWindow& window);
 

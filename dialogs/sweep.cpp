@@ -112,6 +112,19 @@ bool potential_fits(double volts, int16_t zero_code, double volts_per_code,
 
 }  // namespace
 
+bool board_takes_potential(MainWindow& window, double volts)
+{
+    AnalogDriver& driver = window.driver;
+    return potential_fits(volts, driver.ConvertAnalogueBinary(kSweepChannel, 0.0f),
+                          window.state.volts_per_output_code, output_range(driver));
+}
+
+bool board_takes_code(MainWindow& window, long code)
+{
+    const OutputRange range = output_range(window.driver);
+    return code >= range.lowest && code <= range.highest;
+}
+
 void Sweep::open(MainWindow& window)
 {
     AnalogDriver& driver = window.driver;

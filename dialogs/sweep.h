@@ -55,6 +55,12 @@ private:
     Shown shown_ready_, shown_begin_, shown_low_, shown_high_, shown_rate_;
 };
 
+// What the dialog accepts as a potential: a value a single can hold whose
+// output code, on the board's linear scale, is one the board can put out;
+// and an output code of the board.
+bool board_takes_potential(MainWindow& window, double volts);
+bool board_takes_code(MainWindow& window, long code);
+
 // The driver's sweep settings as seven lines of text, each ending in CR LF.
 std::string format_settings_text(MainWindow& window);
 

@@ -55,6 +55,9 @@ struct MainWindow {
     int16_t start_stop_toggle = 0;  // OptionButton's driver start/stop toggle
     bool saving = false;            // a data file is being written
     JournalWriter journal;          // the unsaved measurement, kept on disk
+    // A recovered journal kept, and held, until a journal of this program
+    // holds everything it held.
+    JournalClaim recovered_journal;
     std::filesystem::path journal_folder = journal_directory();
     int journal_ticks = 0;          // ticks since the journal was last flushed
     std::filesystem::path program_directory;  // folder of the executable

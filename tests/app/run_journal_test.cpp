@@ -1,12 +1,15 @@
 // The run journal through the window's logic: a measurement that was never
 // saved comes back after a crash, and saved or discarded ones leave nothing.
 
+#include <sys/mount.h>
+
 #include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,10 @@ TEST_F(RunJournal, NoRemovesTheJournal)
     Program next(state.path());
     next.ui.answers = {Answer::No};
     offer_recovery(next.window);
+    ASSERT_EQ(next.ui.messages.size(), 1u);
+    EXPECT_NE(next.ui.messages[0].text.find("\n「いいえ」を選ぶと、この測定は削除され、元に戻せません。"),
+              std::string::npos)
+        << "the question says what No does";
     EXPECT_EQ(next.window.state.sample_count, 0);
     EXPECT_EQ(next.window.document.document_modified, kFalse);
     EXPECT_TRUE(journals().empty());
@@ -214,6 +221,144 @@ TEST_F(RunJournal, AJournalOfAProgramStillRunningIsNotOffered)
     offer_recovery(second.window);
     EXPECT_TRUE(second.ui.messages.empty());
     EXPECT_EQ(journals().size(), 1u);
+}
+
+TEST_F(RunJournal, AJournalOneProgramOffersIsNeitherOfferedNorDeletedByAnother)
+{
+    crashed_run();
+    Program first(state.path());
+    Program second(state.path());
+    bool second_started = false;
+    bool second_asked = true;
+    std::size_t journals_left = 0;
+    // Both programs start on the one settings folder; the second answers No
+    // while the first still asks.
+    first.ui.while_message_open = [&] {
+        if (std::exchange(second_started, true)) return;
+        second.ui.answers = {Answer::No};
+        offer_recovery(second.window);
+        second_asked = !second.ui.messages.empty();
+        journals_left = journals().size();
+    };
+    first.ui.answers = {Answer::Yes};
+    offer_recovery(first.window);
+    EXPECT_FALSE(second_asked);
+    EXPECT_EQ(journals_left, 1u);
+    EXPECT_EQ(first.window.state.sample_count, samples);
+    EXPECT_EQ(second.window.state.sample_count, 0);
+}
+
+// A program that recovers a measurement into a full folder cannot journal
+// it afresh; it must keep the old journal, so that a second crash still
+// leaves the measurement behind.
+TEST_F(RunJournal, ARecoveredMeasurementSurvivesASecondCrashInAFullFolder)
+{
+    if (::mount("tmpfs", state.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "no permission to mount a small file system";
+    struct Unmount {
+        std::filesystem::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{state.path()};
+
+    const std::string expected = crashed_run();
+    const std::filesystem::path left = journals().at(0);
+    const std::filesystem::path filler = state.path() / "filler";
+    {
+        std::ofstream fill(filler, std::ios::binary);
+        const std::string block(1024, 'f');
+        while (fill.write(block.data(), block.size())) fill.flush();
+    }
+    {
+        Program second(state.path());
+        second.ui.answers = {Answer::Yes};
+        offer_recovery(second.window);
+        ASSERT_EQ(second.window.state.sample_count, samples);
+        EXPECT_EQ(journals(), std::vector<std::filesystem::path>{left})
+            << "the old journal stays, and no cut-short one of its own";
+        // The second program dies, as the first did.
+    }
+
+    Program third(state.path());
+    third.ui.answers = {Answer::Yes};
+    offer_recovery(third.window);
+    ASSERT_EQ(third.window.state.sample_count, samples);
+    const std::filesystem::path file = third.folder.path() / "recovered.esv";
+    ASSERT_TRUE(write_data_file(third.window, file.string()));
+    EXPECT_EQ(file_bytes(file), expected);
+
+    // With room again, the next run journals everything, and the old one goes.
+    std::filesystem::remove(filler);
+    third.run_to_end();
+    EXPECT_EQ(journals(), std::vector<std::filesystem::path>{third.window.journal.path()});
+    EXPECT_NE(third.window.journal.path(), left);
+}
+
+// A journal is the program's own file, but a damaged or hand-made one must
+// not put into the measurement what no dialog would have let in.
+TEST_F(RunJournal, EveryFieldOfTheRunRecordIsCheckedAsTheDialogsCheckIt)
+{
+    {
+        JournalWriter writer;
+        ASSERT_TRUE(writer.create(state.path()));
+        writer.append_text(JournalRecord::Run, {
+            {"operator", "山\r田"}, {"sample", "試料"}, {"comment", "注釈"},
+            {"xDelta", "nan"}, {"yDelta", "0.02"}, {"TimeInterval", "1e30"},
+            {"nInputChannel0", "9"}, {"nInputChannel1", "1"}, {"nInputChannel2", "2"},
+            {"nInputChannel3", "3"}, {"WithExtChannel", "0"}, {"TriggerEvent", "-1"},
+            {"standby", "1e39"}, {"start", "2026-12-20 09:30:05"},
+            {"start_text", "12-20-2026 09:30:05～"}, {"channel_text", "AD #0,#1- DA #0"},
+            {"rest", "5000"}, {"begin", "2048"}, {"low", "12abc"}, {"high", "3000"},
+            {"rate", "-5"}, {"times", "2"}, {"dir", "-1"}});
+        writer.append_cycle(0);
+        for (int i = 0; i < 9000; ++i)
+            writer.append_sample(static_cast<int16_t>(2048 + i % 400), static_cast<int16_t>(i % 50), 0, 0);
+        writer.append_text(JournalRecord::Stop, {{"stop", "2026-12-20 25:00:00"}});
+        ASSERT_TRUE(writer.sync());
+    }
+    Program next(state.path());
+    const uint16_t rate = next.board.GetAnalogueSweepRate(0);
+    const int16_t low = next.board.GetAnalogueSweepLow(0);
+    const int16_t rest = next.board.GetAnalogueSweepRest(0);
+    next.ui.answers = {Answer::Yes};
+    offer_recovery(next.window);
+
+    ASSERT_EQ(next.ui.messages.size(), 1u);
+    const std::string& question = next.ui.messages[0].text;
+    for (const char* said : {
+             "（2026/12/20 09:30:05 開始、9000 サンプル）",
+             "\n一度に保持できるのは 8192 サンプルまでのため、記録の 9000 サンプルのうち初めの 8192 "
+             "サンプルだけを復元します。",
+             "\n次の設定は記録の値が使えないため、今の設定のままにします: 電位計測チャンネル(X)、"
+             "測定間隔、Ｘ変化量域値、待機電位、ボードの待機電位、下限電位、掃引速度、測定終了時刻。"})
+        EXPECT_NE(question.find(said), std::string::npos) << question;
+
+    const MeasurementState& s = next.window.state;
+    EXPECT_EQ(s.sample_count, 8192);
+    EXPECT_EQ(s.operator_name, "山 田");
+    EXPECT_EQ(s.nInputChannel0, 0);
+    EXPECT_EQ(s.TimeInterval, 1.0f);
+    EXPECT_EQ(s.xDelta, 0.01f);
+    EXPECT_EQ(s.yDelta, 0.02f);
+    EXPECT_EQ(s.standby_potential_v, 0.0f);
+    EXPECT_FALSE(s.run_stop_time.has_value());
+    EXPECT_EQ(next.board.GetAnalogueSweepRate(0), rate);
+    EXPECT_EQ(next.board.GetAnalogueSweepLow(0), low);
+    EXPECT_EQ(next.board.GetAnalogueSweepRest(0), rest);  // 5000 is beyond the 12-bit board
+    EXPECT_EQ(next.board.GetAnalogueSweepHigh(0), 3000);
+    EXPECT_EQ(next.board.GetAnalogueSweepTimes(0), 2);
+
+    const std::filesystem::path file = next.folder.path() / "recovered.esv";
+    ASSERT_TRUE(write_data_file(next.window, file.string()));
+    const std::string bytes = file_bytes(file);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\r') {
+            ASSERT_EQ(bytes.at(at + 1), '\n') << "a CR alone at byte " << at;
+        }
+        if (bytes[at] == '\n') {
+            ASSERT_EQ(bytes.at(at - 1), '\r') << "an LF alone at byte " << at;
+        }
+    }
+    EXPECT_EQ(bytes.find("NaN"), std::string::npos);
 }
 
 TEST_F(RunJournal, SavingClearingOrClosingRemovesTheJournal)

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -161,6 +162,12 @@ void recover(const std::string& bytes)
     for (int i = 0; i < s.cycle_count; ++i)
         check(s.cycle_starts[static_cast<std::size_t>(i)] >= 0 &&
               s.cycle_starts[static_cast<std::size_t>(i)] <= s.sample_count);
+    // The settings are what the dialogs would have let in.
+    check(std::isfinite(s.xDelta) && std::isfinite(s.yDelta) && std::isfinite(s.TimeInterval) &&
+          std::isfinite(s.standby_potential_v));
+    for (const std::string* text : {&s.operator_name, &s.sample_name, &s.comment_text,
+                                    &s.run_start_text, &s.channel_text})
+        check(text->find_first_of(std::string("\r\n\0", 3)) == std::string::npos);
     window.journal.discard();
 }
 
