@@ -90,6 +90,8 @@ bool write_data_file(MainWindow& window, const std::string& path)
     const bool four_columns = s.WithExtChannel == 1;
 
     ReplacingFile file(path);
+    // A save killed in that folder before left its temporary file behind.
+    file.remove_stale_temporaries();
     write_title_line(file, window.document.default_file_stem);
 
     // Fixed before the first yield: what the timer appends meanwhile is not

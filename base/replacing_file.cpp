@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace kurvo {
 
@@ -16,6 +17,25 @@ namespace {
 
 constexpr std::size_t kBufferLimit = 64 * 1024;
 constexpr unsigned kNameAttempts = 100;
+// A temporary file not written for this long belongs to a write that was
+// killed: a live one is written again within moments.
+constexpr time_t kStaleSeconds = 60;
+
+// ".kurvo-" and eight lowercase hexadecimal digits and ".tmp", as
+// open_temporary names them.
+bool is_temporary_name(const std::string& name)
+{
+    constexpr std::string_view kPrefix = ".kurvo-";
+    constexpr std::string_view kSuffix = ".tmp";
+    constexpr std::size_t kDigits = 8;
+    if (name.size() != kPrefix.size() + kDigits + kSuffix.size()) return false;
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0 ||
+        name.compare(kPrefix.size() + kDigits, kSuffix.size(), kSuffix) != 0)
+        return false;
+    for (std::size_t i = kPrefix.size(); i < kPrefix.size() + kDigits; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+    return true;
+}
 
 // Follows a symbolic link, so that the link stays and its file is replaced.
 std::string resolved_target(const std::string& path)
@@ -104,6 +124,25 @@ int ReplacingFile::open_temporary()
         if (errno != EEXIST) return errno;
     }
     return EEXIST;
+}
+
+void ReplacingFile::remove_stale_temporaries() const
+{
+    // The file system's own time of the new temporary file is "now", so no
+    // clock is read and a server's clock that runs apart does no harm.
+    struct stat own {};
+    if (temporary_.empty() || fd_ < 0 || ::fstat(fd_, &own) != 0) return;
+    const std::filesystem::path folder = std::filesystem::path(temporary_).parent_path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::filesystem::path& path = entry.path();
+        if (!is_temporary_name(path.filename().string()) || path == temporary_) continue;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid() || own.st_mtim.tv_sec - info.st_mtim.tv_sec <= kStaleSeconds)
+            continue;
+        ::unlink(path.c_str());
+    }
 }
 
 void ReplacingFile::write(std::string_view bytes)

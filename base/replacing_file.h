@@ -25,6 +25,12 @@ public:
     // errno of the first failure, 0 while everything succeeded.
     int error() const { return error_; }
 
+    // Deletes what killed writes of this program left in the folder: regular
+    // files of this user named exactly as the temporary files are, last
+    // written over a minute before this one was made. Nothing else is
+    // touched; without a temporary file of its own it does nothing.
+    void remove_stale_temporaries() const;
+
     void write(std::string_view bytes);
     // Writes what is buffered, syncs, closes and puts the file in place.
     bool commit();

@@ -1,8 +1,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +189,61 @@ TEST_F(DataFileReplacing, SymbolicLinkStaysAndItsFileIsReplaced)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(file_lines(real).front(), ";CV曲線 ｻﾝﾌﾟﾙ#:");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.esv", "real.esv"}));
+}
+
+// A save killed halfway leaves its temporary file, often a whole copy of the
+// data, in the operator's folder. The next save into that folder removes
+// such leftovers of this program, and only them.
+TEST_F(DataFileReplacing, ASaveRemovesWhatKilledSavesLeftInItsFolderAndNothingElse)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = dir.path();
+    const fs::path outside = folder / "outside" / "kept.esv";
+    fs::create_directory(outside.parent_path());
+    std::ofstream(outside) << "kept";
+    // Ages are set from the file system's own time of a file made now.
+    const fs::file_time_type now = fs::last_write_time(outside);
+    const struct {
+        const char* name;
+        std::chrono::seconds age;
+        bool removed;
+    } leftovers[] = {
+        {".kurvo-0000ab01.tmp", std::chrono::seconds(120), true},
+        {".kurvo-ffffffff.tmp", std::chrono::hours(24 * 30), true},
+        {".kurvo-0000ab02.tmp", std::chrono::seconds(30), false},   // may be a save going on
+        {".kurvo-0000AB03.tmp", std::chrono::seconds(120), false},  // no name of ours
+        {".kurvo-000ab04.tmp", std::chrono::seconds(120), false},
+        {"CV.kurvo-0000ab05.tmp", std::chrono::seconds(120), false},
+        {".kurvo-0000ab06.tmp.esv", std::chrono::seconds(120), false},
+        {".kurvo-0000ab07.tmp~", std::chrono::seconds(120), false},
+    };
+    for (const auto& l : leftovers) {
+        std::ofstream(folder / l.name) << "left behind";
+        fs::last_write_time(folder / l.name, now - l.age);
+    }
+    fs::create_directory(folder / ".kurvo-0000ab08.tmp");
+    fs::last_write_time(folder / ".kurvo-0000ab08.tmp", now - std::chrono::hours(1));
+    fs::last_write_time(outside, now - std::chrono::hours(1));
+    fs::create_symlink(outside, folder / ".kurvo-0000ab09.tmp");
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+        // Another user's file in a shared folder is that user's business.
+        std::ofstream(folder / ".kurvo-0000ab10.tmp") << "theirs";
+        fs::last_write_time(folder / ".kurvo-0000ab10.tmp", now - std::chrono::hours(1));
+        ASSERT_EQ(::chown((folder / ".kurvo-0000ab10.tmp").c_str(), 65534, 65534), 0);
+    }
+
+    add_sample(2048, 2048);
+    ASSERT_TRUE(write_data_file(window, path_in_dir("CV1.esv")));
+
+    std::vector<std::string> expected{"CV1.esv", "outside", ".kurvo-0000ab08.tmp",
+                                      ".kurvo-0000ab09.tmp"};
+    if (as_root) expected.push_back(".kurvo-0000ab10.tmp");
+    for (const auto& l : leftovers)
+        if (!l.removed) expected.push_back(l.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(folder), expected);
+    EXPECT_EQ(file_bytes(outside), "kept");
 }
 
 }  // namespace
