@@ -4,22 +4,23 @@
 #include <span>
 #include <vector>
 
+#include "analysis/curve_point.h"
+#include "analysis/sweep_legs.h"
+
 namespace kurvo {
 
-// One sample of a voltammogram: electrode potential and current in any
-// unit (the file's volts, or amperes).
-struct CurvePoint {
-    double e = 0;
-    double i = 0;
-};
-
-// Straight line through the foot of a wave with the slope of the current
-// there, extended under the peak.
+// What the current under a peak would have been without its wave: a
+// straight line through the foot of the wave, with the slope of the
+// current there; for a wave that follows another on the same leg, plus the
+// decaying current of that one, which falls off as 1/√ of the distance
+// from decay_origin_e, the way a wave limited by diffusion does.
 struct Baseline {
     double foot_e = 0;
     double foot_i = 0;
     double slope = 0;  // current per volt
-    double at(double e) const { return foot_i + slope * (e - foot_e); }
+    double decay = 0;  // current · √V; 0 for a straight baseline
+    double decay_origin_e = 0;
+    double at(double e) const;
 };
 
 struct Peak {
@@ -31,26 +32,33 @@ struct Peak {
     Baseline baseline;
 };
 
-// A stretch of samples sweeping one way, from one turning point to the next.
-struct Leg {
-    std::size_t first = 0;
-    std::size_t end = 0;  // one past the last; the turning sample starts the next leg too
-    bool ascending = true;
+// What one leg, or the legs of one direction, show.
+struct LegPeaks {
+    // The wave standing highest above its own baseline.
+    std::optional<Peak> main;
+    // Waves besides it on the same leg.
+    int other_waves = 0;
+    // The spacing of the samples at a wave they lie too far apart to place;
+    // there is no main peak then.
+    std::optional<double> sparse_spacing_v;
 };
 
-// Splits a sweep at its turning points. Reversals smaller than 2 % of the
-// whole potential span count as noise.
-std::vector<Leg> sweep_legs(std::span<const CurvePoint> points);
-
-// The clearest peak of one leg: on a rising leg the highest current, on a
-// falling one the lowest, that stands out from the curve on both sides by
-// at least `prominence`. Nothing when there is none, or no foot before it.
-std::optional<Peak> find_peak(std::span<const CurvePoint> leg, bool ascending, double prominence);
+// The waves of one leg: on a rising leg peaks of the current, on a falling
+// one troughs, that stand out from the curve on both sides by at least
+// `prominence`.
+LegPeaks find_peaks(std::span<const CurvePoint> leg, bool ascending, double prominence);
 
 struct CycleAnalysis {
     std::optional<Peak> anodic;
     std::optional<Peak> cathodic;
     bool ascending_first = true;
+    // Waves besides the reported peak on its leg.
+    int other_anodic_waves = 0;
+    int other_cathodic_waves = 0;
+    // The spacing of the samples at a wave they lie too far apart to
+    // place; no peak is reported in that direction then.
+    std::optional<double> anodic_sparse_v;
+    std::optional<double> cathodic_sparse_v;
 
     // Epa − Epc.
     std::optional<double> separation_v() const;

@@ -7,8 +7,8 @@
 #include <random>
 #include <string_view>
 
-#include "data/cp932.h"
-#include "driver/cell_choices.h"
+#include "base/cp932.h"
+#include "boards/simulated/cell_choices.h"
 
 namespace kurvo::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/peak_finder.h"
-#include "driver/diffusion_cell.h"
+#include "boards/simulated/diffusion_cell.h"
 
 namespace kurvo::testing {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/data_file_reader.h"
+#include "formats/data_file_reader.h"
 
 namespace kurvo {
 namespace {

@@ -1,6 +1,7 @@
 // The peak analysis on whole runs of the simulated board, saved as
 // kurvo-simulate saves them: the reversible couple against the cell's
-// theory, the irreversible one against the rate.
+// theory and against the cell swept smoothly, the irreversible one against
+// the rate, and runs at the board's largest noise.
 
 #include <ctime>
 #include <string>
@@ -9,9 +10,11 @@
 
 #include "analysis/peak_report.h"
 #include "app/headless_run.h"
+#include "boards/simulated/board_setup.h"
 #include "boards/simulated/cell_choices.h"
 #include "boards/simulated/simulated_board.h"
 #include "formats/data_file_reader.h"
+#include "tests/analysis/crafted_voltammogram.h"
 #include "tests/support/temp_dir.h"
 
 namespace kurvo {
@@ -19,7 +22,8 @@ namespace {
 
 constexpr std::time_t kStart = 1797750000;  // any fixed moment
 
-FileReport simulated_run(const testing::TempDir& dir, const std::string& cell, double rate_v_per_s)
+FileReport simulated_run(const testing::TempDir& dir, const std::string& cell, double rate_v_per_s,
+                         std::optional<double> interval_s = std::nullopt)
 {
     SimulateOptions options;
     options.preset = cell;
@@ -27,6 +31,7 @@ FileReport simulated_run(const testing::TempDir& dir, const std::string& cell, d
     // first wave has a foot to extrapolate from.
     options.begin_v = -1.0;
     options.rate_v_per_s = rate_v_per_s;
+    options.interval_s = interval_s;
     options.output = (dir.path() / (cell + std::to_string(rate_v_per_s) + ".esv")).string();
     const SimulateResult run = run_simulation(options, dir.path(), kStart);
     EXPECT_EQ(run.error, "");
@@ -67,7 +72,8 @@ TEST(PeaksOfSimulatedRuns, IrreversibleSeparationGrowsWithTheRate)
 {
     testing::TempDir dir;
     double slower = 0;
-    for (const double rate : {0.05, 0.2, 1.0}) {
+    // Up to 0.5 V/s, where the samples of the run lie 25 mV apart.
+    for (const double rate : {0.05, 0.2, 0.5}) {
         SCOPED_TRACE(rate);
         const FileReport report = simulated_run(dir, "irreversible", rate);
         ASSERT_FALSE(report.cycles.empty());
@@ -75,6 +81,75 @@ TEST(PeaksOfSimulatedRuns, IrreversibleSeparationGrowsWithTheRate)
         ASSERT_TRUE(first.separation_v());
         EXPECT_GT(*first.separation_v(), slower + 0.02);
         slower = *first.separation_v();
+    }
+}
+
+// Recording at every 50 ms tick puts the samples rate × 50 ms apart: 10 mV
+// at 0.2 V/s, 25 mV at 0.5 V/s, where the peaks are still placed as the
+// smoothly swept cell has them (give or take the board's noise of one
+// converter step); 50 mV at 1 V/s and 100 mV at 2 V/s, which the analysis
+// says instead of giving numbers.
+TEST(PeaksOfSimulatedRuns, ScanRatesGiveTheCellsPeaksOrTheSpacing)
+{
+    testing::TempDir dir;
+    for (const double rate : {0.2, 0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(rate);
+        const FileReport report = simulated_run(dir, "reversible", rate, 0.05);
+        ASSERT_FALSE(report.cycles.empty());
+        const CycleAnalysis& a = report.cycles.front().analysis;
+        if (rate > 0.5) {
+            EXPECT_FALSE(a.anodic);
+            EXPECT_FALSE(a.cathodic);
+            ASSERT_TRUE(a.anodic_sparse_v);
+            EXPECT_NEAR(*a.anodic_sparse_v, rate * 0.05, 0.001);
+            continue;
+        }
+        testing::CraftedSweep sweep;
+        sweep.low_v = -1.0;
+        sweep.high_v = 1.0;
+        sweep.rate_v_per_s = rate;
+        const CycleAnalysis smooth = analyse_cycle(
+            testing::sampled(testing::couple_curve(sweep, {testing::preset_couple("reversible")}),
+                             0.00025)
+                .points,
+            true);
+        ASSERT_TRUE(a.anodic && a.cathodic && smooth.anodic && smooth.cathodic);
+        const double tolerance = 0.002 + SimulatedBoard::kVoltsPerCode;
+        EXPECT_NEAR(a.anodic->potential_v, smooth.anodic->potential_v, tolerance);
+        EXPECT_NEAR(a.cathodic->potential_v, smooth.cathodic->potential_v, tolerance);
+        EXPECT_NEAR(a.anodic->height / smooth.anodic->height, 1.0, 0.02);
+        EXPECT_NEAR(a.cathodic->height / smooth.cathodic->height, 1.0, 0.02);
+    }
+}
+
+// At the largest noise setting, 20 converter steps (±49 mV) on both inputs,
+// the legs of the sweep hold together and every cycle has its peaks.
+TEST(PeaksOfSimulatedRuns, TheLargestBoardNoiseStillGivesThePeaks)
+{
+    testing::TempDir dir;
+    BoardSetup setup;
+    setup.noise_codes = kMostNoiseCodes;
+    ASSERT_TRUE(write_board_setup(dir.path() / "analog.ini", setup));
+    const FileReport report = simulated_run(dir, "reversible", 0.2, 0.05);
+    const std::vector<CellChoice> choices = cell_choices();
+    const CellChoice* cell = find_cell_choice(choices, "reversible");
+    ASSERT_NE(cell, nullptr);
+    const double rt_over_f = 8.314462618 * parameter_value(*cell, "Temperature") / 96485.33212;
+
+    ASSERT_EQ(report.cycles.size(), 3u);
+    for (const CycleReport& cycle : report.cycles) {
+        SCOPED_TRACE(cycle.number);
+        // Besides the jump from the standby potential to LOW that starts the
+        // first cycle: one leg up and one down, each over the whole range.
+        std::size_t whole = 0;
+        for (const Leg& leg : sweep_legs(cycle.points))
+            if (leg.end - leg.first > cycle.points.size() / 3) ++whole;
+        EXPECT_EQ(whole, 2u);
+        const CycleAnalysis& a = cycle.analysis;
+        ASSERT_TRUE(a.separation_v());
+        EXPECT_NEAR(*a.separation_v(), 2.218 * rt_over_f, 0.015);
+        EXPECT_NEAR(*a.half_wave_potential_v(), parameter_value(*cell, "FormalPotential"), 0.01);
+        EXPECT_NEAR(*a.current_ratio(), 1.0, 0.1);
     }
 }
 
