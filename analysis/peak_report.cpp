@@ -82,12 +82,27 @@ FileReport analyse_file(const std::string& name, const DataFile& file, std::opti
     return report;
 }
 
-std::string missing_peak_note(const CycleAnalysis& analysis)
+std::string cycle_note(const CycleAnalysis& a)
 {
-    if (!analysis.anodic && !analysis.cathodic) return "明確なピークなし";
-    if (!analysis.anodic) return "明確な酸化ピークなし";
-    if (!analysis.cathodic) return "明確な還元ピークなし";
-    return {};
+    std::vector<std::string> notes;
+    if (a.anodic_sparse_v || a.cathodic_sparse_v) {
+        const double spacing =
+            std::max(a.anodic_sparse_v.value_or(0), a.cathodic_sparse_v.value_or(0));
+        notes.push_back("測定点の間隔 " + printed("%.0f", spacing * 1000) + " mV");
+    }
+    const bool no_anodic = !a.anodic && !a.anodic_sparse_v;
+    const bool no_cathodic = !a.cathodic && !a.cathodic_sparse_v;
+    if (no_anodic && no_cathodic)
+        notes.push_back("明確なピークなし");
+    else if (no_anodic)
+        notes.push_back("明確な酸化ピークなし");
+    else if (no_cathodic)
+        notes.push_back("明確な還元ピークなし");
+    if (a.other_anodic_waves > 0) notes.push_back("ほかにも酸化ピークあり");
+    if (a.other_cathodic_waves > 0) notes.push_back("ほかにも還元ピークあり");
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : "、") + note;
+    return text;
 }
 
 void print_peak_table(std::ostream& out, const std::vector<FileReport>& files, bool amperes)
@@ -114,7 +129,7 @@ void print_peak_table(std::ostream& out, const std::vector<FileReport>& files, b
                  cell(height(a.cathodic), current_text), cell(a.separation_v(), millivolt_text),
                  cell(a.half_wave_potential_v(), potential_text),
                  cell(a.current_ratio(), ratio_text)});
-            notes.push_back(missing_peak_note(a));
+            notes.push_back(cycle_note(a));
         }
         std::array<std::size_t, 8> widths{};
         for (const auto& row : rows)
@@ -148,7 +163,7 @@ void print_peak_csv(std::ostream& out, const std::vector<FileReport>& files, boo
                 << ',' << field(height(a.anodic)) << ',' << field(potential(a.cathodic)) << ','
                 << field(height(a.cathodic)) << ',' << field(a.separation_v()) << ','
                 << field(a.half_wave_potential_v()) << ',' << field(a.current_ratio()) << ','
-                << csv_field(missing_peak_note(a)) << '\n';
+                << csv_field(cycle_note(a)) << '\n';
         }
     }
 }

@@ -32,7 +32,9 @@ void print_peak_table(std::ostream& out, const std::vector<FileReport>& files, b
 // One header row, then one row per cycle of every file.
 void print_peak_csv(std::ostream& out, const std::vector<FileReport>& files, bool amperes);
 
-// What a cycle without both peaks says instead; empty when both were found.
-std::string missing_peak_note(const CycleAnalysis& analysis);
+// What a cycle's row says besides its numbers: samples too far apart to
+// place a peak ("測定点の間隔 50 mV"), a peak that is not clear, further
+// waves besides a reported peak; empty when there is nothing to say.
+std::string cycle_note(const CycleAnalysis& analysis);
 
 }  // namespace kurvo

@@ -217,6 +217,7 @@ TEST(PeakAccuracy, SamplesBeyondWhatTheMethodResolvesAreNamed)
             EXPECT_FALSE(a.cathodic);
             ASSERT_TRUE(a.anodic_sparse_v);
             EXPECT_NEAR(*a.anodic_sparse_v * 1000, c.spacing_mv, 1.0);
+            EXPECT_EQ(cycle_note(a), "測定点の間隔 " + std::to_string(int(c.spacing_mv)) + " mV");
         }
     }
 }
@@ -268,6 +269,7 @@ TEST(PeakAccuracy, AnEarlierWaveLeavesTheMainPeakRight)
             EXPECT_EQ(a.other_anodic_waves, 1);
             ASSERT_TRUE(a.separation_v());
             EXPECT_NEAR(*a.separation_v(), c.truth.epa - c.truth.epc, 2 * kPotentialTolerance);
+            EXPECT_NE(cycle_note(a).find("ほかにも酸化ピークあり"), std::string::npos);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "analysis/peaks_command.h"
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/write_data_file.h"
+#include "tests/analysis/crafted_voltammogram.h"
 #include "tests/analysis/simulated_voltammogram.h"
 #include "tests/support/document_fixture.h"
 
@@ -173,6 +175,48 @@ TEST_F(PeaksCommand, ACycleWithoutAClearPeakSaysSo)
     EXPECT_EQ(words(lines[2]), (std::vector<std::string>{"0", "-", "-", "-", "-", "-", "-", "-",
                                                          "明確なピークなし"}));
     EXPECT_EQ(split(csv.out, '\n').at(1), path + ",0,,,,,,,,明確なピークなし");
+}
+
+// A crafted run of the cell's couple with an earlier wave of a fifth of its
+// height before it, samples `spacing_mv` apart.
+std::string write_crafted(const std::string& path, double spacing_mv)
+{
+    testing::CraftedSweep sweep;
+    sweep.low_v = -0.5;
+    RedoxCouple main = testing::preset_couple("reversible");
+    RedoxCouple earlier = main;
+    earlier.formal_potential_v -= 0.35;
+    earlier.bulk_r_mm *= 0.2;
+    const testing::CraftedCurve curve = testing::couple_curve(sweep, {main, earlier});
+    std::ofstream(path, std::ios::binary)
+        << testing::data_file_bytes(sweep, testing::sampled(curve, spacing_mv / 1000));
+    return path;
+}
+
+// What a row cannot show it says: samples too far apart to place the peaks
+// (no numbers then), and further waves besides those it reports.
+TEST_F(PeaksCommand, RowsSayWhatTheyCannotShow)
+{
+    const std::string sparse = write_crafted(path_in_dir("sparse.esv"), 50);
+    const std::string waves = write_crafted(path_in_dir("waves.esv"), 10);
+
+    const Result table = run({sparse, waves});
+    const Result csv = run({"--csv", sparse, waves});
+
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::vector<std::string> lines = split(table.out, '\n');
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(words(lines[2]), (std::vector<std::string>{"1", "-", "-", "-", "-", "-", "-", "-",
+                                                         "測定点の間隔", "50", "mV"}));
+    const std::vector<std::string> cells = words(lines[6]);
+    ASSERT_EQ(cells.size(), 9u);
+    EXPECT_NEAR(std::stod(cells[1]), 0.249, 0.002);  // the main couple's peak, not the earlier
+    EXPECT_EQ(cells[8], "ほかにも酸化ピークあり、ほかにも還元ピークあり");
+
+    const std::vector<std::string> rows = split(csv.out, '\n');
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], sparse + ",1,,,,,,,,測定点の間隔 50 mV");
+    EXPECT_EQ(split(rows[2], ',').back(), "ほかにも酸化ピークあり、ほかにも還元ピークあり");
 }
 
 TEST_F(PeaksCommand, BadCommandLinesAreRefused)

@@ -100,8 +100,7 @@ TEST(PeaksOfSimulatedRuns, ScanRatesGiveTheCellsPeaksOrTheSpacing)
         if (rate > 0.5) {
             EXPECT_FALSE(a.anodic);
             EXPECT_FALSE(a.cathodic);
-            ASSERT_TRUE(a.anodic_sparse_v);
-            EXPECT_NEAR(*a.anodic_sparse_v, rate * 0.05, 0.001);
+            EXPECT_EQ(cycle_note(a), rate < 2 ? "測定点の間隔 50 mV" : "測定点の間隔 100 mV");
             continue;
         }
         testing::CraftedSweep sweep;
@@ -119,6 +118,7 @@ TEST(PeaksOfSimulatedRuns, ScanRatesGiveTheCellsPeaksOrTheSpacing)
         EXPECT_NEAR(a.cathodic->potential_v, smooth.cathodic->potential_v, tolerance);
         EXPECT_NEAR(a.anodic->height / smooth.anodic->height, 1.0, 0.02);
         EXPECT_NEAR(a.cathodic->height / smooth.cathodic->height, 1.0, 0.02);
+        EXPECT_EQ(cycle_note(a), "");
     }
 }
 
