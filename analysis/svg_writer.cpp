@@ -1,8 +1,10 @@
 #include "analysis/svg_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace kurvo {
 namespace {
@@ -39,7 +41,67 @@ std::string attribute(std::string_view name, double value)
     return attribute(name, text);
 }
 
+constexpr double kNarrowShare = 0.62;
+constexpr std::string_view kEllipsis = "\u2026";
+
+// The length of the UTF-8 sequence that starts with this byte.
+std::size_t sequence_length(unsigned char lead)
+{
+    if (lead < 0x80) return 1;
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;  // a stray continuation byte
+}
+
+// Half-width katakana, U+FF61 to U+FF9F: EF BD A1 to EF BE 9F.
+bool half_width(std::string_view sequence)
+{
+    if (sequence.size() != 3 || static_cast<unsigned char>(sequence[0]) != 0xEF) return false;
+    const auto second = static_cast<unsigned char>(sequence[1]);
+    const auto third = static_cast<unsigned char>(sequence[2]);
+    return (second == 0xBD && third >= 0xA1) || (second == 0xBE && third <= 0x9F);
+}
+
+// The characters of a UTF-8 text, each as its bytes.
+std::vector<std::string_view> characters(std::string_view utf8)
+{
+    std::vector<std::string_view> out;
+    for (std::size_t k = 0; k < utf8.size();) {
+        const std::size_t length =
+            std::min(sequence_length(static_cast<unsigned char>(utf8[k])), utf8.size() - k);
+        out.push_back(utf8.substr(k, length));
+        k += length;
+    }
+    return out;
+}
+
+double character_width(std::string_view sequence, double size)
+{
+    return sequence.size() == 1 || half_width(sequence) ? kNarrowShare * size : size;
+}
+
 }  // namespace
+
+double text_width(std::string_view utf8, double size)
+{
+    double width = 0;
+    for (std::string_view c : characters(utf8)) width += character_width(c, size);
+    return width;
+}
+
+std::string text_fitting(std::string_view utf8, double size, double width)
+{
+    if (text_width(utf8, size) <= width) return std::string(utf8);
+    const std::vector<std::string_view> all = characters(utf8);
+    double used = text_width(kEllipsis, size);
+    std::size_t kept = all.size();
+    while (kept > 0 && used + character_width(all[kept - 1], size) <= width)
+        used += character_width(all[--kept], size);
+    std::string out(kEllipsis);
+    for (std::size_t k = kept; k < all.size(); ++k) out += all[k];
+    return out;
+}
 
 std::string xml_escaped(std::string_view text)
 {

@@ -38,4 +38,13 @@ private:
 // &, <, >, " and ' as entities.
 std::string xml_escaped(std::string_view text);
 
+// How wide UTF-8 text of this font size comes out at most in a sans-serif
+// font: narrow characters (ASCII and half-width katakana) at 0.62 of the
+// size, all others at the full size.
+double text_width(std::string_view utf8, double size);
+
+// The text as it is when it fits `width`; otherwise its end, after "…",
+// as much of it as fits.
+std::string text_fitting(std::string_view utf8, double size, double width);
+
 }  // namespace kurvo

@@ -14,6 +14,9 @@ namespace {
 constexpr double kWidth = 900, kHeight = 600;
 constexpr double kLeft = 100, kRight = 660, kTop = 50, kBottom = 530;
 constexpr double kLegend = kRight + 20;
+constexpr double kLegendText = kLegend + 32;
+constexpr double kMargin = 8;  // kept free at the right edge
+constexpr double kLegendSize = 12, kTitleSize = 15;
 constexpr std::size_t kLegendEntries = 12;
 constexpr std::array<std::string_view, 8> kColours = {"#1b5e9f", "#c0392b", "#2e8b57", "#8e44ad",
                                                       "#d35400", "#16a085", "#7f6a00", "#555555"};
@@ -118,7 +121,8 @@ std::string voltammogram_svg(const std::vector<FileReport>& files, bool amperes)
         std::string title = files.front().name;
         if (!files.front().comment.sample_name.empty())
             title += "  試料: " + files.front().comment.sample_name;
-        svg.text(kLeft, kTop - 18, title, 15);
+        svg.text(kLeft, kTop - 18, text_fitting(title, kTitleSize, kWidth - kMargin - kLeft),
+                 kTitleSize);
     }
 
     std::size_t series = 0;
@@ -144,7 +148,10 @@ std::string voltammogram_svg(const std::vector<FileReport>& files, bool amperes)
             std::string label = files.size() > 1 ? file.name + "  " : "";
             label += cycle.number > 0 ? "サイクル " + std::to_string(cycle.number)
                                       : "最初のサイクル行の前";
-            legend.emplace_back(label, colour);
+            // A long file name gives up its beginning, so that the label
+            // stays within the figure and keeps the cycle.
+            legend.emplace_back(text_fitting(label, kLegendSize, kWidth - kMargin - kLegendText),
+                                colour);
         }
     }
 
@@ -152,23 +159,24 @@ std::string voltammogram_svg(const std::vector<FileReport>& files, bool amperes)
     double row = kTop + 12;
     for (std::size_t k = 0; k < shown; ++k, row += 18) {
         svg.line(kLegend, row - 4, kLegend + 25, row - 4, legend[k].second, 2.5);
-        svg.text(kLegend + 32, row, legend[k].first, 12);
+        svg.text(kLegendText, row, legend[k].first, kLegendSize);
     }
     if (legend.size() > shown) {
-        svg.text(kLegend + 32, row, "ほか " + std::to_string(legend.size() - shown) + " 本", 12);
+        svg.text(kLegendText, row, "ほか " + std::to_string(legend.size() - shown) + " 本",
+                 kLegendSize);
         row += 18;
     }
     row += 14;
     svg.circle(kLegend + 12, row - 4, 4, "black", "white");
-    svg.text(kLegend + 32, row, "ピーク", 12);
+    svg.text(kLegendText, row, "ピーク", kLegendSize);
     row += 18;
     svg.line(kLegend + 12, row - 12, kLegend + 12, row + 2, "black", 1.2);
-    svg.text(kLegend + 32, row, "ベースラインからの高さ", 12);
+    svg.text(kLegendText, row, "ベースラインからの高さ", kLegendSize);
     row += 18;
     svg.line(kLegend, row - 4, kLegend + 25, row - 4, "black", 1.2, true);
     svg.circle(kLegend, row - 4, 2.5, "black", "black");
-    svg.text(kLegend + 32, row, "波の立ち上がり（•）からの", 12);
-    svg.text(kLegend + 32, row + 15, "ベースライン", 12);
+    svg.text(kLegendText, row, "波の立ち上がり（•）からの", kLegendSize);
+    svg.text(kLegendText, row + 15, "ベースライン", kLegendSize);
     return svg.str();
 }
 

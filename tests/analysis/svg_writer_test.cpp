@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,60 @@ TEST(SvgWriter, EscapesTextAndWritesPlainCoordinates)
         std::string::npos)
         << text;
     EXPECT_NE(text.find("points=\"0,0 10.13,3\""), std::string::npos) << text;
+}
+
+TEST(SvgWriter, LongTextGivesUpItsBeginningToFit)
+{
+    EXPECT_DOUBLE_EQ(text_width("ab", 10), 2 * 6.2);
+    EXPECT_DOUBLE_EQ(text_width("サイクル", 10), 4 * 10);  // full width
+    EXPECT_DOUBLE_EQ(text_width("ｻﾝﾌﾟﾙ", 10), 5 * 6.2);    // half-width katakana
+
+    EXPECT_EQ(text_fitting("cv1.esv  サイクル 1", 12, 500), "cv1.esv  サイクル 1");
+    const std::string name = "/data/measurements/2026/very-long-folder-name/ferrocene.esv";
+    const std::string fitted = text_fitting(name + "  サイクル 2", 12, 150);
+    EXPECT_EQ(fitted.rfind("\u2026", 0), 0u);
+    EXPECT_EQ(fitted.substr(fitted.size() - std::string("サイクル 2").size()), "サイクル 2");
+    EXPECT_LE(text_width(fitted, 12), 150);
+    EXPECT_GT(text_width(fitted, 12), 150 - 12);
+    // Cut between characters, never inside one.
+    const std::string wide = text_fitting("測定ファイル測定ファイル", 12, 60);
+    EXPECT_EQ(wide, "\u2026ファイル");
+}
+
+// A long file name keeps the legend and the title inside the figure.
+TEST(VoltammogramPlot, LongFileNamesStayInsideTheFigure)
+{
+    const std::string long_name(120, 'x');
+    FileReport first{long_name + "1.esv", {}, {}};
+    first.cycles.push_back({1, {{-0.5, 0}, {0.5, 1}}, {}});
+    FileReport second = first;
+    second.name = long_name + "2.esv";
+    const std::string two = voltammogram_svg({first, second}, false);
+    const std::string one = voltammogram_svg({first}, false);
+
+    // Every text, with where it starts and its size.
+    const auto texts = [](const std::string& svg) {
+        std::vector<std::tuple<double, double, std::string>> out;
+        for (std::size_t at = svg.find("<text"); at != std::string::npos;
+             at = svg.find("<text", at + 1)) {
+            const std::size_t x = svg.find("x=\"", at) + 3;
+            const std::size_t size = svg.find("font-size=\"", at) + 11;
+            const std::size_t body = svg.find('>', at) + 1;
+            if (svg.compare(svg.find("text-anchor=\"", at) + 13, 5, "start") != 0) continue;
+            out.emplace_back(std::stod(svg.substr(x)), std::stod(svg.substr(size)),
+                             svg.substr(body, svg.find("</text>", body) - body));
+        }
+        return out;
+    };
+    std::size_t cut = 0;
+    for (const std::string* svg : {&two, &one}) {
+        for (const auto& [x, size, text] : texts(*svg)) {
+            EXPECT_LE(x + text_width(text, size), 900) << text;
+            if (text.rfind("\u2026", 0) == 0) ++cut;
+        }
+    }
+    EXPECT_EQ(cut, 3u);  // two legend entries and the title
+    EXPECT_NE(two.find("2.esv  サイクル 1<"), std::string::npos);
 }
 
 TEST(VoltammogramPlot, TicksFallOnRoundNumbers)
