@@ -143,10 +143,12 @@ void SvgWriter::line(double x1, double y1, double x2, double y2, std::string_vie
 }
 
 void SvgWriter::polyline(std::span<const std::pair<double, double>> points, std::string_view colour,
-                         double width)
+                         double width, bool dashed)
 {
     body_ += "<polyline fill=\"none\"" + attribute("stroke", colour) +
-             attribute("stroke-width", width) + " stroke-linejoin=\"round\" points=\"";
+             attribute("stroke-width", width) + " stroke-linejoin=\"round\"";
+    if (dashed) body_ += " stroke-dasharray=\"6 4\"";
+    body_ += " points=\"";
     bool first = true;
     for (const auto& [x, y] : points) {
         if (!first) body_ += ' ';

@@ -18,7 +18,7 @@ public:
     void line(double x1, double y1, double x2, double y2, std::string_view colour, double width,
               bool dashed = false);
     void polyline(std::span<const std::pair<double, double>> points, std::string_view colour,
-                  double width);
+                  double width, bool dashed = false);
     void rectangle(double x, double y, double width, double height, std::string_view stroke,
                    std::string_view fill);
     void circle(double x, double y, double radius, std::string_view stroke, std::string_view fill);

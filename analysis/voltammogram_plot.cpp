@@ -17,6 +17,7 @@ constexpr double kLegend = kRight + 20;
 constexpr double kLegendText = kLegend + 32;
 constexpr double kMargin = 8;  // kept free at the right edge
 constexpr double kLegendSize = 12, kTitleSize = 15;
+constexpr int kBaselinePoints = 40;  // for a baseline that bends
 constexpr std::size_t kLegendEntries = 12;
 constexpr std::array<std::string_view, 8> kColours = {"#1b5e9f", "#c0392b", "#2e8b57", "#8e44ad",
                                                       "#d35400", "#16a085", "#7f6a00", "#555555"};
@@ -138,8 +139,18 @@ std::string voltammogram_svg(const std::vector<FileReport>& files, bool amperes)
                 if (!peak) continue;
                 const Baseline& b = peak->baseline;
                 const double base = b.at(peak->potential_v);
-                svg.line(px(b.foot_e), py(b.foot_i), px(peak->potential_v), py(base), colour, 1.2,
-                         true);
+                if (b.decay == 0) {
+                    svg.line(px(b.foot_e), py(b.foot_i), px(peak->potential_v), py(base), colour,
+                             1.2, true);
+                } else {
+                    std::vector<std::pair<double, double>> under;
+                    for (int k = 0; k <= kBaselinePoints; ++k) {
+                        const double e =
+                            b.foot_e + (peak->potential_v - b.foot_e) * k / kBaselinePoints;
+                        under.emplace_back(px(e), py(b.at(e)));
+                    }
+                    svg.polyline(under, colour, 1.2, true);
+                }
                 svg.line(px(peak->potential_v), py(base), px(peak->potential_v), py(peak->current),
                          colour, 1.2);
                 svg.circle(px(peak->potential_v), py(peak->current), 4, colour, "white");

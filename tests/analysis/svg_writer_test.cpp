@@ -1,5 +1,6 @@
 #include "analysis/svg_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -90,6 +91,33 @@ TEST(VoltammogramPlot, LongFileNamesStayInsideTheFigure)
     }
     EXPECT_EQ(cut, 3u);  // two legend entries and the title
     EXPECT_NE(two.find("2.esv  サイクル 1<"), std::string::npos);
+}
+
+// The baseline under a wave that follows another bends with the decaying
+// current of the one before: drawn as a dashed curve, not a straight line.
+TEST(VoltammogramPlot, ABaselineThatBendsIsDrawnAsACurve)
+{
+    FileReport file{"waves.esv", {}, {}};
+    CycleReport cycle{1, {{-0.5, 0}, {0.5, 1}}, {}};
+    Peak peak{0.25, 1.0, 0.8, {0.05, 0.3, 0, 0.1, -0.1}};
+    cycle.analysis.anodic = peak;
+    file.cycles.push_back(cycle);
+    const std::string svg = voltammogram_svg({file}, false);
+
+    const std::size_t curve =
+        svg.find("<polyline fill=\"none\" stroke=\"#1b5e9f\" stroke-width=\"1.2\"");
+    ASSERT_NE(curve, std::string::npos) << svg;
+    const std::size_t end = svg.find("/>", curve);
+    const std::string line = svg.substr(curve, end - curve);
+    EXPECT_NE(line.find("stroke-dasharray=\"6 4\""), std::string::npos);
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 41);  // foot to peak
+    // Only the key's dashed line is straight.
+    std::size_t straight_dashed = 0;
+    for (std::size_t at = svg.find("<line"); at != std::string::npos;
+         at = svg.find("<line", at + 1))
+        if (svg.substr(at, svg.find("/>", at) - at).find("dasharray") != std::string::npos)
+            ++straight_dashed;
+    EXPECT_EQ(straight_dashed, 1u);
 }
 
 TEST(VoltammogramPlot, TicksFallOnRoundNumbers)
