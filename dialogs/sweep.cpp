@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/number_text.h"
+#include "dialogs/sweep_rate.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -13,8 +14,6 @@ namespace {
 
 // Every setting of this dialog belongs to sweep generator 0.
 constexpr int16_t kSweepChannel = 0;
-// rate_code 65535 is one output code per driver tick.
-constexpr double kFullRateCode = 65535.0;
 
 const char* const kRateTooHigh = "掃引速度が限界を超えました。割り込み周波数を高くして下さい。";
 // A driver that reports no tick (or no scale) leaves the rate and its limit
@@ -26,55 +25,12 @@ const char* const kTimesOutOfRange = "掃引回数は -32768 から 32767 まで
 const char* const kNotANumber = "を数値で入力して下さい。";
 // What the rate box shows while the rate cannot be computed.
 const char* const kUnknownRateText = "不明";
-// The most decimals a rate is shown with.
-constexpr int kMostRateDecimals = 9;
 
 std::string volts_text(float volts) { return format_number(volts, "#0.000 V"); }
 
 std::string potential_text(AnalogDriver& driver, int16_t code)
 {
     return volts_text(driver.ConvertAnalogueFloat(kSweepChannel, code));
-}
-
-// Driver ticks per second and volts per output code, when both are usable.
-struct RateScale {
-    int16_t tick = 0;
-    double ticks_per_second = 0.0;
-    double volts_per_code = 0.0;
-};
-
-std::optional<RateScale> rate_scale(int16_t tick, double volts_per_code)
-{
-    if (tick <= 0 || !(volts_per_code > 0.0) || !std::isfinite(volts_per_code))
-        return std::nullopt;
-    return RateScale{tick, 1000.0 / tick * 1000.0, volts_per_code};
-}
-
-double volts_per_second(uint16_t rate_code, const RateScale& scale)
-{
-    return rate_code / kFullRateCode * scale.ticks_per_second * scale.volts_per_code;
-}
-
-double rate_limit(const RateScale& scale) { return scale.volts_per_code * scale.ticks_per_second; }
-
-double rate_code_for(double rate, const RateScale& scale)
-{
-    return std::round(rate / scale.volts_per_code / 1000.0 / (1000.0 / scale.tick) *
-                      kFullRateCode);
-}
-
-// "#0.000 V/s", with more decimals when three would read back as another
-// rate code: a slow rate confirmed again must stay the rate it was.
-std::string rate_text(uint16_t rate_code, const RateScale& scale)
-{
-    const double rate = volts_per_second(rate_code, scale);
-    std::string text;
-    for (int decimals = 3; decimals <= kMostRateDecimals; ++decimals) {
-        text = format_number(rate, "#0." + std::string(static_cast<std::size_t>(decimals), '0') +
-                                       " V/s");
-        if (rate_code_for(leading_number(text), scale) == rate_code) break;
-    }
-    return text;
 }
 
 std::string rate_text(uint16_t rate_code, int16_t tick, double volts_per_code)
