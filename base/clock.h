@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <optional>
 
 namespace kurvo {
@@ -32,6 +34,12 @@ class SystemClock final : public Clock {
 public:
     std::chrono::microseconds steady_now() const override;
     DateTime local_now() const override;
+    // Seconds since the epoch, where a run on simulated time starts.
+    std::time_t calendar_now() const;
 };
+
+// A number that differs from one start of the program to the next, from the
+// clock's present time: the seed of what must not repeat between runs.
+uint64_t seed_from(const Clock& clock);
 
 }  // namespace kurvo

@@ -38,14 +38,20 @@ int16_t output_code(const Converter& converter, int16_t code)
     return std::clamp<int16_t>(code, 0, converter.highest_code());
 }
 
-// -most .. +most codes, a function of channel and tick alone.
-int noise_of(int16_t channel, int64_t tick, int most)
+// A bijection of 64-bit numbers that scatters neighbours far apart; 0 stays 0.
+uint64_t scattered(uint64_t z)
 {
-    uint64_t z = static_cast<uint64_t>(tick) ^
-                 (static_cast<uint64_t>(channel) + 1) * 0x9E3779B97F4A7C15ULL;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    z ^= z >> 31;
+    return z ^ (z >> 31);
+}
+
+// -most .. +most codes, a function of the seed's offset, channel and tick
+// alone. Seed 0 (offset 0) draws the noise the board has always drawn.
+int noise_of(uint64_t offset, int16_t channel, int64_t tick, int most)
+{
+    const uint64_t z = scattered(static_cast<uint64_t>(tick) ^ offset ^
+                                 (static_cast<uint64_t>(channel) + 1) * 0x9E3779B97F4A7C15ULL);
     return static_cast<int>(z % static_cast<uint64_t>(2 * most + 1)) - most;
 }
 
@@ -81,8 +87,11 @@ int16_t leading_integer(std::string_view text, int16_t fallback)
 
 }  // namespace
 
-SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_folder)
-    : clock_(clock), ini_file_(std::move(config_folder) / "analog.ini")
+SimulatedBoard::SimulatedBoard(const Clock& clock, std::filesystem::path config_folder,
+                               uint64_t noise_seed)
+    : clock_(clock),
+      ini_file_(std::move(config_folder) / "analog.ini"),
+      noise_offset_(scattered(noise_seed))
 {
     load_setup();
 }
@@ -180,7 +189,7 @@ int16_t SimulatedBoard::reading(int16_t channel)
     default:
         return setup_.converter.zero_code();
     }
-    return setup_.converter.code_of(volts, noise_of(channel, tick_, setup_.noise_codes));
+    return setup_.converter.code_of(volts, noise_of(noise_offset_, channel, tick_, setup_.noise_codes));
 }
 
 SweepGenerator* SimulatedBoard::generator(int16_t number)

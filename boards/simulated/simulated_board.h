@@ -27,8 +27,9 @@ class BoardWindows;
 // Inputs: 0 the electrode potential, 1 the cell current as the current
 // range's output voltage, 2 and 3 the amplitude and phase outputs of a
 // lock-in amplifier (potentiostat.h); other channels read the zero code. Each reading has a
-// few codes of noise (the setup says how many) that depend only on channel
-// and tick.
+// few codes of noise (the setup says how many) that depend only on the
+// board's noise seed, the channel and the tick: the same seed on the same
+// clock gives the same readings.
 class SimulatedBoard final : public AnalogDriver {
 public:
     // The factory setup: 12 bits, -5 V .. +5 V, a 1 ms tick.
@@ -44,8 +45,10 @@ public:
     static constexpr int64_t kExactTicks = 2000;
     static constexpr int64_t kGapSteps = 64;
 
-    // config_folder holds the board's own INI file "analog.ini".
-    SimulatedBoard(const Clock& clock, std::filesystem::path config_folder);
+    // config_folder holds the board's own INI file "analog.ini". Each
+    // noise_seed draws other noise.
+    SimulatedBoard(const Clock& clock, std::filesystem::path config_folder,
+                   uint64_t noise_seed = 0);
 
     // Puts a fresh cell of this choice behind the output from now on, for
     // this board only: the setup in the INI file stays as it is.
@@ -128,6 +131,7 @@ private:
 
     const Clock& clock_;
     std::filesystem::path ini_file_;
+    uint64_t noise_offset_;
     BoardWindows* windows_ = nullptr;
     std::filesystem::path driver_check_;
     BoardSetup setup_;

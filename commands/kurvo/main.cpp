@@ -27,7 +27,9 @@ int main(int argc, char* argv[])
     const std::filesystem::path driver_check =
         std::filesystem::path(program.absolutePath().toStdString()) / kurvo::kDriverCheckProgram;
     kurvo::SystemClock clock;
-    kurvo::DriverChoice board = kurvo::open_board_driver(clock, folder, driver_check);
+    // Each start draws other noise on the simulated board.
+    kurvo::DriverChoice board =
+        kurvo::open_board_driver(clock, folder, driver_check, kurvo::seed_from(clock));
     if (!board.problem.empty())
         QMessageBox::warning(nullptr, "KURVO", QString::fromStdString(board.problem));
     // A loaded driver shows its own windows; the simulated board shows them here.

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "boards/simulated/board_choice.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -357,6 +359,60 @@ TEST_F(SimulatedBoardTest, DeviceTypeComesFromTheBoardIni)
         write_ini(c.ini);
         EXPECT_EQ(board.GetAnalogueDeviceType(0), c.type) << c.ini;
     }
+}
+
+// The idle board's potential input, the standby code plus its noise, once
+// per tick.
+std::vector<int16_t> idle_readings(SimulatedBoard& board, ManualClock& clock)
+{
+    std::vector<int16_t> readings;
+    for (int i = 0; i < 2000; ++i) {
+        clock.advance(milliseconds(1));
+        readings.push_back(board.GetAnalogue(0));
+    }
+    return readings;
+}
+
+// Each seed draws its own noise, of the configured size; the same seed on
+// the same clock draws the same. Seed 0 is the board given none, whose
+// noise the program's files have always had; the window's board choice
+// passes its seed on.
+TEST(SimulatedBoardNoiseTest, FollowsTheSeed)
+{
+    TempDir folder;
+    std::ofstream(folder.path() / "analog.ini") << "[Board]\nNoise=20\n";
+    const auto readings = [&](std::optional<uint64_t> seed) {
+        ManualClock clock;
+        if (!seed) {
+            SimulatedBoard board(clock, folder.path());
+            return idle_readings(board, clock);
+        }
+        SimulatedBoard board(clock, folder.path(), *seed);
+        return idle_readings(board, clock);
+    };
+    const std::vector<int16_t> unseeded = readings(std::nullopt);
+    EXPECT_EQ(readings(0), unseeded);
+    const std::vector<int16_t> seeded = readings(987654321);
+    EXPECT_EQ(readings(987654321), seeded);
+    for (const std::vector<int16_t>& drawn : {unseeded, seeded, readings(987654322)}) {
+        EXPECT_GE(*std::min_element(drawn.begin(), drawn.end()), 2048 - 20);
+        EXPECT_LE(*std::max_element(drawn.begin(), drawn.end()), 2048 + 20);
+        EXPECT_LE(*std::min_element(drawn.begin(), drawn.end()), 2048 - 18);
+        EXPECT_GE(*std::max_element(drawn.begin(), drawn.end()), 2048 + 18);
+    }
+    const auto differing = [](const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(differing(unseeded, seeded), 1800u);
+    EXPECT_GT(differing(seeded, readings(987654322)), 1800u);
+
+    ManualClock clock;
+    DriverChoice chosen = open_board_driver(clock, folder.path(), KURVO_DRIVER_CHECK, 987654321);
+    auto* board = dynamic_cast<SimulatedBoard*>(chosen.driver.get());
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(idle_readings(*board, clock), seeded);
 }
 
 TEST(SimulatedBoardIniTest, UnreadableIniReadsAsDefault)
