@@ -7,6 +7,8 @@ namespace kurvo {
 namespace {
 
 constexpr double kMicro = 1.0e-6;
+// The values of the instrument rather than of the cell.
+constexpr const char* kRangeKeys[] = {"CurrentRange", "AcRange"};
 
 // The instrument ranges, in microamperes per volt of output.
 std::vector<CellParameter> with_ranges(std::vector<CellParameter> parameters, double current,
@@ -66,6 +68,19 @@ const CellChoice* find_cell_choice(const std::vector<CellChoice>& choices, std::
         if (choice.key == key) return &choice;
     }
     return nullptr;
+}
+
+CellChoice with_ranges_of(const CellChoice& configured, const CellChoice& other)
+{
+    CellChoice cell = other;
+    for (CellParameter& p : cell.parameters) {
+        for (const CellParameter& kept : configured.parameters) {
+            for (const char* key : kRangeKeys) {
+                if (p.key == key && kept.key == key) p.value = kept.value;
+            }
+        }
+    }
+    return cell;
 }
 
 double parameter_value(const CellChoice& chosen, std::string_view key)

@@ -37,6 +37,11 @@ std::vector<CellChoice> cell_choices();
 // The choice with that key, or null.
 const CellChoice* find_cell_choice(const std::vector<CellChoice>& choices, std::string_view key);
 
+// A cell of another kind in place of the configured one: its own default
+// values, but the current range and the lock-in amplitude range of the
+// configured one, which belong to the instrument, not to the cell.
+CellChoice with_ranges_of(const CellChoice& configured, const CellChoice& other);
+
 // The value of a parameter; 0 when the choice has no such key.
 double parameter_value(const CellChoice& chosen, std::string_view key);
 

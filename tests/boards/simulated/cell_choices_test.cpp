@@ -34,6 +34,27 @@ TEST(CellChoicesTest, EveryChoiceHasLabelledValuesWithinTheirLimits)
     EXPECT_EQ(parameter_value(choices[0], "no such key"), 0.0);
 }
 
+// The ranges are the instrument's: a cell of another kind takes them over,
+// and nothing else, whatever keys the two share.
+TEST(CellChoicesTest, AnotherCellKeepsOnlyTheRanges)
+{
+    const std::vector<CellChoice> choices = cell_choices();
+    CellChoice configured = *find_cell_choice(choices, "RC");
+    for (CellParameter& p : configured.parameters) p.value = p.minimum;
+    for (const CellChoice& other : choices) {
+        const CellChoice taken = with_ranges_of(configured, other);
+        EXPECT_EQ(taken.key, other.key);
+        ASSERT_EQ(taken.parameters.size(), other.parameters.size());
+        for (std::size_t i = 0; i < taken.parameters.size(); ++i) {
+            const std::string& key = taken.parameters[i].key;
+            const bool range = key == "CurrentRange" || key == "AcRange";
+            EXPECT_EQ(taken.parameters[i].value,
+                      range ? parameter_value(configured, key) : other.parameters[i].value)
+                << other.key << " " << key;
+        }
+    }
+}
+
 TEST(CellChoicesTest, EachChoiceMakesItsCellAndInstrument)
 {
     const std::vector<CellChoice> choices = cell_choices();
