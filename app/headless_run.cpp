@@ -1,20 +1,24 @@
 #include "app/headless_run.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "app/acquisition.h"
 #include "app/commands.h"
 #include "app/document.h"
 #include "app/headless_window.h"
 #include "app/window_lifecycle.h"
+#include "base/number_text.h"
 #include "base/simulated_clock.h"
 #include "boards/simulated/cell_choices.h"
 #include "boards/simulated/simulated_board.h"
+#include "dialogs/sweep_rate.h"
 #include "state/derived_settings.h"
 #include "state/main_window.h"
 #include "state/settings.h"
@@ -25,8 +29,6 @@ namespace {
 
 constexpr double kLowestV = -5.0;
 constexpr double kHighestV = 5.0;
-constexpr double kRateLimitVPerS =
-    SimulatedBoard::kVoltsPerCode * 1.0e6 / SimulatedBoard::kTickMicroseconds;
 constexpr int kMostCycles = 32767;
 // A sweep that has not ended after a simulated day never will.
 constexpr int64_t kMostTimerTicks = int64_t{24} * 3600 * 1000 / kTimerIntervalMs;
@@ -72,13 +74,14 @@ std::string read_potential(const std::string& name, const std::string& value, Si
     return name + " の電位 " + value + " V はボードの範囲 (-5〜+5 V) の外です。";
 }
 
+// How fast the board can sweep is known once it has started (check_rate).
 std::string read_rate(const std::string& name, const std::string& value, SimulateOptions& o)
 {
     double rate = 0.0;
     if (!read_number(value, rate)) return not_a_number(name, value);
     o.rate_v_per_s = rate;
-    if (rate > 0.0 && rate <= kRateLimitVPerS) return {};
-    return name + " の掃引速度 " + value + " V/s は 0 より大きく 2.441 V/s 以下にしてください。";
+    if (rate > 0.0) return {};
+    return name + " の掃引速度 " + value + " V/s は 0 より大きくしてください。";
 }
 
 std::string read_cycles(const std::string& name, const std::string& value, SimulateOptions& o)
@@ -91,6 +94,16 @@ std::string read_cycles(const std::string& name, const std::string& value, Simul
         return {};
     }
     return name + " は 1〜32767 の整数です (\"" + value + "\")。";
+}
+
+std::string read_seed(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
+    if (error != std::errc{} || end != value.data() + value.size() || value.empty())
+        return name + " は 0〜18446744073709551615 の整数です (\"" + value + "\")。";
+    o.seed = seed;
+    return {};
 }
 
 std::string read_direction(const std::string& name, const std::string& value, SimulateOptions& o)
@@ -107,8 +120,9 @@ std::string read_interval(const std::string& name, const std::string& value, Sim
     double seconds = 0.0;
     if (!read_number(value, seconds)) return not_a_number(name, value);
     o.interval_s = seconds;
-    if (seconds > 0.0 && seconds <= 3600.0) return {};
-    return name + " の時間 " + value + " 秒は 0 より大きく 3600 以下にしてください。";
+    // The program counts the interval in 16-bit timer ticks.
+    if (seconds > 0.0 && std::round(seconds * 1000.0 / kTimerIntervalMs) <= INT16_MAX) return {};
+    return name + " の時間 " + value + " 秒は 0 より大きく 1638 以下にしてください。";
 }
 
 std::string read_change(const std::string& name, const std::string& value, SimulateOptions& o)
@@ -143,6 +157,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--direction", read_direction},
     {"--interval", read_interval},
     {"--change", read_change},
+    {"--seed", read_seed},
 };
 
 // A fresh folder below the system's temporary folder, removed with all it
@@ -169,6 +184,49 @@ private:
     std::filesystem::path path_;
 };
 
+std::string shortest_text(double value)
+{
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The fastest rate as the shortest text that is no faster and still reads
+// as one output code per tick: a rate the board takes.
+std::string fastest_rate_text(const RateScale& scale)
+{
+    const double fastest = rate_limit(scale);
+    std::string text;
+    for (int decimals = 3; decimals <= 9; ++decimals) {
+        const double shift = std::pow(10.0, decimals);
+        text = format_number(std::floor(fastest * shift) / shift,
+                             "#0." + std::string(static_cast<std::size_t>(decimals), '0') +
+                                 " V/s");
+        if (rate_code_for(leading_number(text), scale) == kFullRateCode) break;
+    }
+    return text;
+}
+
+// A rate above one output code per tick of the board's converter and tick,
+// or below the least step, would run at another rate than the one asked
+// for; the sweep dialog refuses the same rates.
+std::string check_rate(const SimulateOptions& o, MainWindow& window)
+{
+    if (!o.rate_v_per_s) return {};
+    const std::optional<RateScale> scale =
+        rate_scale(window.driver.GetAnalogueTimeTick(0), window.state.volts_per_output_code);
+    if (!scale) return "ボードの割り込み周期が 0 のため、掃引速度を計算できません。";
+    const std::string asked = "--rate の掃引速度 " + shortest_text(*o.rate_v_per_s) + " V/s ";
+    if (rate_limit(*scale) < *o.rate_v_per_s) {
+        return asked + "はボードの限界を超えています。このボードの変換器と割り込み周期では " +
+               fastest_rate_text(*scale) + " までです。";
+    }
+    if (rate_code_for(*o.rate_v_per_s, *scale) < 1.0) {
+        return asked + "はこのボードには遅すぎます。最も遅い速度は " + rate_text(1, *scale) +
+               " です。";
+    }
+    return {};
+}
+
 void apply_sweep(const SimulateOptions& o, MainWindow& window)
 {
     MeasurementState& s = window.state;
@@ -189,10 +247,11 @@ void apply_sweep(const SimulateOptions& o, MainWindow& window)
     if (o.low_v) driver.SetAnalogueSweepLow(0, code(*o.low_v));
     if (o.high_v) driver.SetAnalogueSweepHigh(0, code(*o.high_v));
     if (o.rate_v_per_s) {
-        const double tick = driver.GetAnalogueTimeTick(0);
-        const double rate_code =
-            *o.rate_v_per_s / s.volts_per_output_code / 1000.0 / (1000.0 / tick) * 65535.0;
-        driver.SetAnalogueSweepRate(0, static_cast<uint16_t>(std::lround(rate_code)));
+        // check_rate has made sure there is a scale and the code fits.
+        const std::optional<RateScale> scale =
+            rate_scale(driver.GetAnalogueTimeTick(0), s.volts_per_output_code);
+        driver.SetAnalogueSweepRate(
+            0, static_cast<uint16_t>(rate_code_for(*o.rate_v_per_s, scale.value())));
     }
     if (o.cycles) driver.SetAnalogueSweepTimes(0, static_cast<int16_t>(*o.cycles));
     if (o.falling_first) driver.SetAnalogueSweepDir(0, *o.falling_first ? int16_t{-1} : int16_t{0});
@@ -201,6 +260,13 @@ void apply_sweep(const SimulateOptions& o, MainWindow& window)
     s.low_code = driver.GetAnalogueSweepLow(0);
     s.high_code = driver.GetAnalogueSweepHigh(0);
     s.rest_code = driver.GetAnalogueSweepRest(0);
+}
+
+SimulateResult failure(std::string why)
+{
+    SimulateResult result;
+    result.error = std::move(why);
+    return result;
 }
 
 void apply_recording(const SimulateOptions& o, MainWindow& window)
@@ -231,16 +297,23 @@ std::string simulate_help()
            "\n"
            "オプション (指定しない値は、同じ設定フォルダで KURVO を起動したときの値):\n"
            "  --preset 名前         セル: " + preset_names() + "\n"
+           "                        analog.ini のセルと同じならその値のまま、別のセルなら\n"
+           "                        そのセルの既定値で始めます。電流レンジと交流振幅レンジは\n"
+           "                        どちらの場合も analog.ini の値のままです\n"
            "  --standby 電位        待機電位 (V)\n"
            "  --begin 電位          開始電位 (V)。終了電位も同じになります\n"
            "  --low 電位            LOW 電位 (V)\n"
            "  --high 電位           HIGH 電位 (V)\n"
-           "  --rate 速度           掃引速度 (V/s)。0 より大きく 2.441 以下\n"
+           "  --rate 速度           掃引速度 (V/s)。0 より大きく、ボードの限界 (1 割り込み周期に\n"
+           "                        変換器の 1 目盛り、工場設定のボードで 2.4414 V/s) まで\n"
            "  --cycles 回数         掃引回数 (1〜32767)\n"
            "  --direction up|down   はじめの掃引方向: up 上昇 (HIGH へ)、down 下降 (LOW へ)\n"
-           "  --interval 秒         一定時間ごとに記録する\n"
+           "  --interval 秒         一定時間ごとに記録する (0 より大きく 1638 以下)\n"
            "  --change X,Y          変化で記録する。X、Y は x 軸、y 軸の分解能 (V)\n"
            "  --extra, --no-extra   チャンネル 2、3 (振幅と位相) も記録する / しない\n"
+           "  --seed N              ボードのノイズの種 (0〜18446744073709551615)。同じ種なら\n"
+           "                        同じファイルになります (ヘッダの日時を除く)。指定しない\n"
+           "                        ときは時計から選ぶので、実行ごとにノイズが変わります\n"
            "  --help                この説明を表示する\n"
            "\n"
            "電位の範囲は -5〜+5 V です。値は --rate 0.1 とも --rate=0.1 とも書けます。\n"
@@ -248,7 +321,13 @@ std::string simulate_help()
            "~/.config/kurvo) です。ボードとセルの設定と掃引はそこの analog.ini から、\n"
            "記録の設定とファイル番号は kurvo.INI から読みます。どちらも書き換えません。\n"
            "\n"
-           "終了コード: 0 書き込み完了、1 実行または保存の失敗、2 オプションの誤り\n";
+           "記録領域 (8192 サンプル) があふれたときは、記録できた分を書き込み、標準エラーに\n"
+           "そう表示します。analog.ini の掃引がエンドレス (Count が 0 以下) のときは、記録領域が\n"
+           "いっぱいになったところで (模擬時間の 24 時間でいっぱいにならなければそこで) 掃引を\n"
+           "終えて書き込み、標準エラーにそう表示します。\n"
+           "\n"
+           "終了コード: 0 書き込み完了、1 実行または保存の失敗、2 オプションの誤り\n"
+           "(ボードの限界を超える掃引速度を含む)\n";
 }
 
 std::string parse_simulate_options(const std::vector<std::string>& args, SimulateOptions& o)
@@ -302,47 +381,75 @@ SimulateResult run_simulation(const SimulateOptions& options,
     // so that the program finds its board as it left it and nothing to
     // recover. The board starts from a copy of the configured INI file.
     const PrivateFolder work;
-    if (work.path().empty()) return {"一時フォルダを作成できませんでした。"};
+    if (work.path().empty()) return failure("一時フォルダを作成できませんでした。");
     std::error_code no_file;
     std::filesystem::copy_file(config_folder / "analog.ini", work.path() / "analog.ini", no_file);
     SimulatedClock clock(start);
-    SimulatedBoard board(clock, work.path());
+    SimulatedBoard board(clock, work.path(), options.seed.value_or(0));
     Settings settings("kurvo", config_folder);
     HeadlessWindow ui;
     MainWindow window(board, settings, clock, ui.ports());
     window.journal_folder = work.path();
     startup(window);
+    const MeasurementState& s = window.state;
 
-    // A preset other than the configured cell starts from its own values.
+    // A preset other than the configured cell starts from its own values;
+    // the instrument keeps its ranges.
     if (options.preset && board.cell().key != *options.preset) {
         const std::vector<CellChoice> choices = cell_choices();
         const CellChoice* chosen = find_cell_choice(choices, *options.preset);
-        if (chosen == nullptr) return {"セル \"" + *options.preset + "\" はありません。"};
-        board.use_cell(*chosen);
+        if (chosen == nullptr) return failure("セル \"" + *options.preset + "\" はありません。");
+        board.use_cell(with_ranges_of(board.cell(), *chosen));
+    }
+    if (std::string refused = check_rate(options, window); !refused.empty()) {
+        SimulateResult result = failure(refused);
+        result.bad_option = true;
+        return result;
     }
     apply_sweep(options, window);
     apply_recording(options, window);
+    const bool endless = board.GetAnalogueSweepTimes(0) <= 0;
 
     run_command(window, Control::IDM_CONTROLCONTINUE);
-    if (window.state.sweep_running != kTrue) return {"掃引を開始できませんでした。"};
+    if (s.sweep_running != kTrue) return failure("掃引を開始できませんでした。");
+    SimulateResult result;
     int64_t ticks = 0;
-    while (window.state.sweep_running != 0 && ticks < kMostTimerTicks) {
+    while (s.sweep_running != 0 && ticks < kMostTimerTicks) {
         clock.advance(std::chrono::milliseconds(kTimerIntervalMs));
         acquisition_tick(window);
         ui.process_events();
         ++ticks;
+        // An endless sweep ends as an operator would end it once the store
+        // can hold no more.
+        if (endless && s.sweep_running != 0 && s.sample_count >= s.sample_capacity) {
+            run_command(window, Control::IDM_CONTROLPAUSE);
+            result.warnings.push_back("エンドレス掃引を、記録領域がいっぱいになったところ (" +
+                                      std::to_string(s.sample_capacity) + " サンプル) で終えました。");
+        }
     }
-    if (window.state.sweep_running != 0) return {"掃引が模擬時間の 24 時間以内に終わりませんでした。"};
+    if (s.sweep_running != 0) {
+        if (!endless) return failure("掃引が模擬時間の 24 時間以内に終わりませんでした。");
+        run_command(window, Control::IDM_CONTROLPAUSE);
+        result.warnings.push_back("エンドレス掃引を模擬時間の 24 時間で終えました (" +
+                                  std::to_string(s.sample_count) + " サンプル)。");
+    } else if (!endless && s.sample_count >= s.sample_capacity) {
+        result.warnings.push_back("記録領域がいっぱいになりました（" +
+                                  std::to_string(s.sample_capacity) +
+                                  " サンプル）。\n掃引は続きますが、これ以降の測定値は記録されません。");
+    }
 
     const std::filesystem::path output(options.output);
     ui.save_choice = FileChoice{output.string(), output.filename().string()};
     const std::size_t messages_before = ui.messages.size();
     file_save_as_command(window);
     if (window.document.document_modified != kFalse) {
-        return {ui.messages.size() > messages_before ? ui.messages.back()
-                                                     : "ファイルを保存できませんでした。"};
+        result.error = ui.messages.size() > messages_before ? ui.messages.back()
+                                                            : "ファイルを保存できませんでした。";
+        return result;
     }
-    return {"", window.state.sample_count, window.state.cycle_count};
+    result.samples = s.sample_count;
+    result.cycles = s.cycle_count;
+    return result;
 }
 
 }  // namespace kurvo

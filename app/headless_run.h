@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,9 @@ struct SimulateOptions {
     std::optional<double> x_delta_v;   // record on change (with y_delta_v)
     std::optional<double> y_delta_v;
     std::optional<bool> extra_channels;
+    // The board's noise seed; the command draws one from its clock when
+    // none is given, a run without one has seed 0.
+    std::optional<uint64_t> seed;
     std::string output;
     bool help = false;
 };
@@ -38,13 +42,18 @@ struct SimulateResult {
     std::string error;  // empty when the file was written
     int samples = 0;
     int cycles = 0;
+    // What the command says on standard error beside a file it wrote.
+    std::vector<std::string> warnings;
+    // The error is about an option the configured board cannot take.
+    bool bad_option = false;
 };
 
 // Starts the program's logic without a window on the simulated board, with
 // its settings from config_folder, applies the options as the settings
 // dialogs would, runs one whole sweep through the acquisition tick on
 // simulated time starting at the local time start, and saves it with Save
-// As under options.output. The program's settings file is not written.
+// As under options.output. The program's settings file is not written. A
+// rate the board cannot sweep is refused before the run (bad_option).
 SimulateResult run_simulation(const SimulateOptions& options,
                               const std::filesystem::path& config_folder, std::time_t start);
 

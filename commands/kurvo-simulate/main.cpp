@@ -2,13 +2,19 @@
 // saved as KURVO's Save As would save it.
 
 #include <clocale>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/headless_run.h"
+#include "base/clock.h"
 #include "state/settings.h"
+
+namespace {
+
+const char* const kUsageHint = "使い方は kurvo-simulate --help で表示されます。\n";
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -23,14 +29,21 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (!error.empty()) {
-        std::cerr << "kurvo-simulate: " << error << "\n"
-                  << "使い方は kurvo-simulate --help で表示されます。\n";
+        std::cerr << "kurvo-simulate: " << error << "\n" << kUsageHint;
         return 2;
     }
+    const kurvo::SystemClock clock;
+    if (!options.seed) options.seed = kurvo::seed_from(clock);
     const kurvo::SimulateResult result =
-        kurvo::run_simulation(options, kurvo::config_directory(), std::time(nullptr));
+        kurvo::run_simulation(options, kurvo::config_directory(), clock.calendar_now());
+    for (const std::string& warning : result.warnings)
+        std::cerr << "kurvo-simulate: " << warning << "\n";
     if (!result.error.empty()) {
         std::cerr << "kurvo-simulate: " << result.error << "\n";
+        if (result.bad_option) {
+            std::cerr << kUsageHint;
+            return 2;
+        }
         return 1;
     }
     return 0;

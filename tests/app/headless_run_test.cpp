@@ -86,7 +86,10 @@ TEST(SimulateOptionsTest, ReadsEveryOption)
     EXPECT_EQ(o.output, "run.esv");
 
     const SimulateOptions plain = parsed({"out.csv"});
-    EXPECT_FALSE(plain.preset || plain.rate_v_per_s || plain.cycles || plain.extra_channels);
+    EXPECT_FALSE(plain.preset || plain.rate_v_per_s || plain.cycles || plain.extra_channels ||
+                 plain.seed);
+    EXPECT_EQ(parsed({"--seed", "18446744073709551615", "a.esv"}).seed, 18446744073709551615u);
+    EXPECT_EQ(parsed({"--seed=0", "a.esv"}).seed, 0u);
     EXPECT_TRUE(parsed({"--help"}).help);
     EXPECT_FALSE(simulate_help().empty());
 }
@@ -114,7 +117,7 @@ TEST(SimulateOptionsTest, BadOptionsSayWhatIsWrong)
         {{"--rate"}, "--rate"},
         {{"--rate", "fast", "a.esv"}, "fast"},
         {{"--rate", "0", "a.esv"}, "--rate"},
-        {{"--rate", "2.5", "a.esv"}, "2.441"},
+        {{"--rate", "-0.1", "a.esv"}, "--rate"},
         {{"--rate", "0.1V", "a.esv"}, "0.1V"},
         {{"--high", "7", "a.esv"}, "-5〜+5 V"},
         {{"--low=nan", "a.esv"}, "--low"},
@@ -124,9 +127,14 @@ TEST(SimulateOptionsTest, BadOptionsSayWhatIsWrong)
         {{"--direction", "sideways", "a.esv"}, "sideways"},
         {{"--preset", "copper", "a.esv"}, "reversible"},
         {{"--interval", "-1", "a.esv"}, "--interval"},
+        {{"--interval", "1638.4", "a.esv"}, "1638"},  // more timer ticks than the program counts
         {{"--change", "0.01", "a.esv"}, "--change"},
         {{"--change", "0.01,0", "a.esv"}, "--change"},
         {{"--interval", "1", "--change", "0.01,0.01", "a.esv"}, "同時"},
+        {{"--seed", "a.esv"}, "--seed"},
+        {{"--seed", "-1", "a.esv"}, "--seed"},
+        {{"--seed", "1.5", "a.esv"}, "--seed"},
+        {{"--seed", "18446744073709551616", "a.esv"}, "18446744073709551615"},
     };
     for (const auto& c : cases) {
         SimulateOptions options;
@@ -162,6 +170,7 @@ TEST_F(HeadlessRunTest, WritesWhatTheProgramWritesForTheSameRun)
     ASSERT_EQ(result.error, "");
     EXPECT_EQ(result.cycles, 3);
     EXPECT_GT(result.samples, 200);
+    EXPECT_TRUE(result.warnings.empty());
 
     const std::string bytes = file_bytes(tool_file);
     ASSERT_FALSE(bytes.empty());
@@ -215,6 +224,204 @@ TEST_F(HeadlessRunTest, OptionsReachTheBoardAndTheFile)
     }
     EXPECT_NEAR(highest, 3.25, 0.03);
     EXPECT_EQ(file_bytes(ini), setup);  // the board's sweep program there is untouched
+}
+
+// The samples and cycle lines of a file, without its comment block.
+std::vector<std::string> data_lines_of(const std::filesystem::path& path)
+{
+    std::vector<std::string> lines = lines_of(path);
+    std::erase_if(lines, [](const std::string& line) { return line.empty() || line[0] == ';'; });
+    return lines;
+}
+
+void write_board_file(const std::filesystem::path& folder, const std::string& text)
+{
+    std::ofstream(folder / "analog.ini", std::ios::binary) << text;
+}
+
+// The fastest rate is one converter code per tick of the configured board:
+// every rate up to it runs at that rate, a faster or slower one than the
+// board can sweep is refused as a bad option, naming what the board can do.
+TEST_F(HeadlessRunTest, RatesAreCheckedAgainstTheConfiguredBoard)
+{
+    const struct {
+        const char* board;
+        const char* rate;
+        const char* says;  // the file's rate line, or what the refusal names
+        bool runs;
+    } cases[] = {
+        {"", "2.44140625", ";掃引速度 : 2.441 V/s", true},
+        {"", "2.442", "2.4414 V/s", false},
+        {"", "2.5", "2.4414 V/s", false},
+        {"", "1e-9", "最も遅い速度は 0.00004 V/s", false},
+        // 14 bits at 1 ms: 0.6104 V/s used to wrap around to 0.0000 V/s.
+        {"Resolution=14\r\n", "0.61035", ";掃引速度 : 0.610 V/s", true},
+        {"Resolution=14\r\n", "0.6104", "0.61035 V/s", false},
+        {"Resolution=14\r\n", "2", "0.61035 V/s", false},
+        {"Resolution=14\r\nTickMicroseconds=10000\r\n", "0.1", "0.061035 V/s", false},
+        // A shorter tick or a coarser converter sweeps faster than the factory board.
+        {"TickMicroseconds=500\r\n", "4", ";掃引速度 : 4.000 V/s", true},
+        {"Resolution=10\r\nRangeMillivolts=10000\r\n", "19.5", ";掃引速度 : 19.500 V/s", true},
+    };
+    for (const auto& c : cases) {
+        TempDir folder;
+        write_board_file(folder.path(), std::string("[Board]\r\n") + c.board);
+        const auto file = folder.path() / "run.esv";
+        const SimulateOptions options = parsed({"--preset", "RC", "--rate", c.rate, "--cycles",
+                                                "1", "--interval", "0.05", file.string()});
+        const SimulateResult result = run_simulation(options, folder.path(), kStart);
+        const std::string what = std::string(c.board) + " " + c.rate;
+        if (c.runs) {
+            ASSERT_EQ(result.error, "") << what;
+            EXPECT_TRUE(has_line(lines_of(file), c.says)) << what;
+            EXPECT_EQ(result.cycles, 1) << what;
+        } else {
+            EXPECT_TRUE(result.bad_option) << what;
+            EXPECT_NE(result.error.find("--rate"), std::string::npos) << what << result.error;
+            EXPECT_NE(result.error.find(c.says), std::string::npos) << what << result.error;
+            EXPECT_FALSE(std::filesystem::exists(file)) << what;
+        }
+    }
+}
+
+// An endless sweep runs until the store is full and is then ended as an
+// operator ends a run: the file holds the whole store, and the result says
+// why the run ended.
+TEST_F(HeadlessRunTest, AnEndlessSweepEndsWhenTheStoreIsFull)
+{
+    for (const char* count : {"0", "-1"}) {
+        TempDir folder;
+        write_board_file(folder.path(), std::string("[Sweep]\r\nCount=") + count + "\r\n");
+        const auto file = folder.path() / "endless.esv";
+        const SimulateOptions options =
+            parsed({"--preset", "RC", "--rate", "1", "--interval", "0.05", file.string()});
+        const SimulateResult result = run_simulation(options, folder.path(), kStart);
+        ASSERT_EQ(result.error, "") << count;
+        EXPECT_FALSE(result.bad_option);
+        EXPECT_EQ(result.samples, 8192) << count;
+        EXPECT_GT(result.cycles, 50) << count;  // 4 s a cycle, 20 samples a second
+        EXPECT_EQ(result.warnings,
+                  std::vector<std::string>{
+                      "エンドレス掃引を、記録領域がいっぱいになったところ (8192 サンプル) で終えました。"})
+            << count;
+        const std::vector<std::string> lines = lines_of(file);
+        EXPECT_TRUE(has_line(lines, ";掃引回数 : エンドレス")) << count;
+        const std::vector<std::string> data = data_lines_of(file);
+        EXPECT_EQ(std::count_if(data.begin(), data.end(),
+                                [](const std::string& line) { return line[0] != '^'; }) -
+                      result.cycles,  // one "n サイクル目" line before each cycle
+                  8192)
+            << count;
+    }
+}
+
+// A counted sweep that records more than the store holds goes on to its end
+// and is written, and the result says that the store filled.
+TEST_F(HeadlessRunTest, ACountedSweepThatFillsTheStoreSaysSo)
+{
+    TempDir folder;
+    const auto file = folder.path() / "long.esv";
+    // Two cycles of 200 s, a reading every 50 ms: 8000 readings.
+    const SimulateOptions under = parsed({"--preset", "RC", "--rate", "0.02", "--cycles", "2",
+                                          "--interval", "0.05", file.string()});
+    const SimulateResult fits = run_simulation(under, folder.path(), kStart);
+    ASSERT_EQ(fits.error, "");
+    EXPECT_LT(fits.samples, 8192);
+    EXPECT_TRUE(fits.warnings.empty());
+
+    // Three cycles: 12000 readings.
+    const SimulateOptions over = parsed({"--preset", "RC", "--rate", "0.02", "--cycles", "3",
+                                         "--interval", "0.05", file.string()});
+    const SimulateResult full = run_simulation(over, folder.path(), kStart);
+    ASSERT_EQ(full.error, "");
+    EXPECT_EQ(full.samples, 8192);
+    EXPECT_EQ(full.cycles, 3);
+    EXPECT_EQ(full.warnings,
+              std::vector<std::string>{"記録領域がいっぱいになりました（8192 サンプル）。\n"
+                                       "掃引は続きますが、これ以降の測定値は記録されません。"});
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A preset of another cell than the configured one takes that cell's
+// chemistry from its defaults and keeps the instrument's ranges: the same
+// file as a board configured with that cell, its default values and those
+// ranges.
+TEST_F(HeadlessRunTest, APresetKeepsTheConfiguredRanges)
+{
+    TempDir configured_rc, configured_couple;
+    write_board_file(configured_rc.path(),
+                     "[Board]\r\nCell=RC\r\n[Cell]\r\nResistance=5\r\nCapacitance=100\r\n"
+                     "CurrentRange=50\r\nAcRange=20\r\n");
+    write_board_file(configured_couple.path(),
+                     "[Board]\r\nCell=reversible\r\n[Cell]\r\nCurrentRange=50\r\nAcRange=20\r\n");
+    const auto run = [](const std::filesystem::path& folder) {
+        const auto file = folder / "run.esv";
+        const SimulateOptions options =
+            parsed({"--preset", "reversible", "--cycles", "1", "--extra", file.string()});
+        EXPECT_EQ(run_simulation(options, folder, kStart).error, "");
+        return file;
+    };
+    const auto preset_file = run(configured_rc.path());
+    const auto couple_file = run(configured_couple.path());
+    EXPECT_EQ(file_bytes(preset_file), file_bytes(couple_file));
+
+    // On 50 uA/V the couple's anodic peak of about 110 uA reads about 2.2 V.
+    double highest = -10.0;
+    for (const std::string& line : data_lines_of(preset_file)) {
+        if (line[0] == '^' || line.find(',') == std::string::npos) continue;
+        highest = std::max(highest, std::stod(line.substr(line.find(',') + 1)));
+    }
+    EXPECT_NEAR(highest, 2.2, 0.15);
+
+    const std::string help = simulate_help();
+    EXPECT_NE(help.find("電流レンジと交流振幅レンジは"), std::string::npos) << help;
+    const std::string man = testing::file_bytes(KURVO_MAN_PAGES "/kurvo-simulate.1.in");
+    EXPECT_NE(man.find("current range and the lock-in amplitude range"), std::string::npos);
+}
+
+// The noise follows the seed: the same seed gives the same file, apart
+// from the date and time of the run in its header; another seed other
+// readings.
+TEST_F(HeadlessRunTest, TheSameSeedGivesTheSameFile)
+{
+    TempDir folder;
+    write_board_file(folder.path(), "[Board]\r\nNoise=5\r\n");
+    const auto run = [&](const std::string& name, const char* seed, std::time_t start) {
+        const auto file = folder.path() / name;
+        const SimulateOptions options =
+            parsed({"--seed", seed, "--cycles", "1", "--interval", "0.05", "--extra", file.string()});
+        EXPECT_EQ(run_simulation(options, folder.path(), start).error, "");
+        return file;
+    };
+    const auto first = run("first.esv", "12345", kStart);
+    const auto again = run("again.esv", "12345", kStart);
+    const auto later = run("later.esv", "12345", kStart + 3600);
+    const auto other = run("other.esv", "12346", kStart);
+    EXPECT_EQ(file_bytes(first), file_bytes(again));
+
+    std::vector<std::string> first_lines = lines_of(first), later_lines = lines_of(later);
+    ASSERT_EQ(first_lines.size(), later_lines.size());
+    for (std::size_t i = 0; i < first_lines.size(); ++i) {
+        if (first_lines[i].rfind(";測定日時 = ", 0) == 0) {
+            EXPECT_NE(first_lines[i], later_lines[i]);
+        } else {
+            EXPECT_EQ(first_lines[i], later_lines[i]) << i;
+        }
+    }
+
+    const std::vector<std::string> a = data_lines_of(first), b = data_lines_of(other);
+    ASSERT_EQ(a.size(), b.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i] ? 1 : 0;
+    EXPECT_GT(differing, a.size() / 2);
+
+    // Seed 0 is the noise a run without a seed draws, and the program's board
+    // without one.
+    const auto zero = run("zero.esv", "0", kStart);
+    SimulateOptions unseeded = parsed({"--cycles", "1", "--interval", "0.05", "--extra", "x.esv"});
+    unseeded.output = (folder.path() / "unseeded.esv").string();
+    ASSERT_EQ(run_simulation(unseeded, folder.path(), kStart).error, "");
+    EXPECT_EQ(file_bytes(zero), file_bytes(folder.path() / "unseeded.esv"));
 }
 
 // The run is reported as failed, and leaves no journal of an unsaved run
