@@ -7,6 +7,7 @@
 
 #include "app/plot_view.h"
 #include "app/run_control.h"
+#include "app/run_hold.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
 #include "app/trigger.h"
@@ -128,14 +129,18 @@ void acquisition_tick(MainWindow& window)
         driver.PauseAnalogueSweep(0, 0);
         s.release_pending = 0;
         begin_run_bookkeeping(window.tick);
+        begin_quiet_time(window);
     }
+    // Held by the operator or for the quiet time, the tick reads and shows
+    // but records nothing.
+    const bool held = sweep_held(window);
 
     const bool record_now = s.TriggerEvent != 0 ? changed_enough(s, window.tick, x, y)
                                                 : time_is_up(s);
     if (record_now) {
         controls.set_caption(Control::XText, format_number(volts(s, x), " #0.000"));
         controls.set_caption(Control::YText, format_number(volts(s, y), " #0.000"));
-        if (s.sweep_running == kTrue) {
+        if (s.sweep_running == kTrue && !held) {
             const int16_t samples_before = s.sample_count;
             const int16_t cycles_before = s.cycle_count;
             show_direction(window, driver.GetAnalogueSweepCurrentDir(0));

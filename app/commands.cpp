@@ -2,7 +2,9 @@
 
 #include "app/document.h"
 #include "app/help_topics.h"
+#include "app/method_file.h"
 #include "app/run_control.h"
+#include "app/run_hold.h"
 #include "app/trigger.h"
 #include "app/trigger_directory.h"
 #include "app/zoom.h"
@@ -81,6 +83,16 @@ void run_command(MainWindow& window, Control source)
     case Control::IDM_CONTROLPAUSE:
     case Control::PauseButton:
         stop_run(window);
+        break;
+    case Control::IDM_CONTROLHOLD:
+    case Control::HoldButton:
+        hold_or_resume(window);
+        break;
+    case Control::IDM_SETUPMETHODOPEN:
+        load_method_command(window);
+        break;
+    case Control::IDM_SETUPMETHODSAVE:
+        save_method_command(window);
         break;
     case Control::IDM_TRIGGERFILE:
         choose_trigger_directory(window);

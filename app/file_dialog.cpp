@@ -25,9 +25,14 @@ std::optional<FileChoice> show_file_dialog(MainWindow& window, FileDialogKind ki
                                            const std::string& proposed_name)
 {
     const std::string folder = file_dialog_folder(window.file_dialog).string();
-    std::optional<FileChoice> choice = kind == FileDialogKind::Open
-                                           ? window.ui.files.show_open(folder, proposed_name)
-                                           : window.ui.files.show_save_as(folder, proposed_name);
+    FileDialogs& files = window.ui.files;
+    std::optional<FileChoice> choice;
+    switch (kind) {
+    case FileDialogKind::Open: choice = files.show_open(folder, proposed_name); break;
+    case FileDialogKind::SaveAs: choice = files.show_save_as(folder, proposed_name); break;
+    case FileDialogKind::OpenMethod: choice = files.show_open_method(folder, proposed_name); break;
+    case FileDialogKind::SaveMethod: choice = files.show_save_method(folder, proposed_name); break;
+    }
     if (choice) window.file_dialog.chosen_path = choice->path;
     return choice;
 }

@@ -11,7 +11,8 @@ namespace kurvo {
 
 struct MainWindow;
 
-enum class FileDialogKind { Open, SaveAs };
+// Data files, or method files.
+enum class FileDialogKind { Open, SaveAs, OpenMethod, SaveMethod };
 
 // Remembers the folder the program was started in.
 void init_file_dialog(MainWindow& window);

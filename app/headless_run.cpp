@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/document.h"
 #include "app/headless_window.h"
+#include "app/method_file.h"
 #include "app/window_lifecycle.h"
 #include "base/number_text.h"
 #include "base/simulated_clock.h"
@@ -21,6 +22,7 @@
 #include "dialogs/sweep_rate.h"
 #include "state/derived_settings.h"
 #include "state/main_window.h"
+#include "state/quiet_time.h"
 #include "state/settings.h"
 
 namespace kurvo {
@@ -115,6 +117,21 @@ std::string read_direction(const std::string& name, const std::string& value, Si
     return {};
 }
 
+std::string read_quiet(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    double seconds = 0.0;
+    if (!read_number(value, seconds)) return not_a_number(name, value);
+    o.quiet_s = seconds;
+    if (seconds >= 0.0 && seconds <= 3600.0) return {};
+    return name + " の静止時間 " + value + " 秒は 0 以上 3600 以下にしてください。";
+}
+
+std::string read_method(const std::string&, const std::string& value, SimulateOptions& o)
+{
+    o.method_file = value;
+    return {};
+}
+
 std::string read_interval(const std::string& name, const std::string& value, SimulateOptions& o)
 {
     double seconds = 0.0;
@@ -150,11 +167,14 @@ constexpr ValueOption kValueOptions[] = {
     {"--preset", read_preset},
     {"--standby", read_potential<&SimulateOptions::standby_v>},
     {"--begin", read_potential<&SimulateOptions::begin_v>},
+    {"--end", read_potential<&SimulateOptions::end_v>},
     {"--low", read_potential<&SimulateOptions::low_v>},
     {"--high", read_potential<&SimulateOptions::high_v>},
     {"--rate", read_rate},
     {"--cycles", read_cycles},
     {"--direction", read_direction},
+    {"--quiet", read_quiet},
+    {"--method", read_method},
     {"--interval", read_interval},
     {"--change", read_change},
     {"--seed", read_seed},
@@ -236,14 +256,14 @@ void apply_sweep(const SimulateOptions& o, MainWindow& window)
         s.standby_potential_v = static_cast<float>(*o.standby_v);
         driver.SetAnalogueSweepRest(0, driver.ConvertAnalogueBinary(0, s.standby_potential_v));
     }
-    if (o.begin_v) {
-        const int16_t begin = driver.ConvertAnalogueBinary(0, static_cast<float>(*o.begin_v));
-        driver.SetAnalogueSweepBegin(0, begin);
-        driver.SetAnalogueSweepEnd(0, begin);
-    }
     const auto code = [&](double volts) {
         return driver.ConvertAnalogueBinary(0, static_cast<float>(volts));
     };
+    if (o.begin_v) {
+        driver.SetAnalogueSweepBegin(0, code(*o.begin_v));
+        if (!o.end_v) driver.SetAnalogueSweepEnd(0, code(*o.begin_v));
+    }
+    if (o.end_v) driver.SetAnalogueSweepEnd(0, code(*o.end_v));
     if (o.low_v) driver.SetAnalogueSweepLow(0, code(*o.low_v));
     if (o.high_v) driver.SetAnalogueSweepHigh(0, code(*o.high_v));
     if (o.rate_v_per_s) {
@@ -255,6 +275,7 @@ void apply_sweep(const SimulateOptions& o, MainWindow& window)
     }
     if (o.cycles) driver.SetAnalogueSweepTimes(0, static_cast<int16_t>(*o.cycles));
     if (o.falling_first) driver.SetAnalogueSweepDir(0, *o.falling_first ? int16_t{-1} : int16_t{0});
+    if (o.quiet_s) set_quiet_time_ms(window, static_cast<int32_t>(std::lround(*o.quiet_s * 1000.0)));
     // The main window re-reads the potentials after the dialog.
     s.begin_code = driver.GetAnalogueSweepBegin(0);
     s.low_code = driver.GetAnalogueSweepLow(0);
@@ -301,13 +322,17 @@ std::string simulate_help()
            "                        そのセルの既定値で始めます。電流レンジと交流振幅レンジは\n"
            "                        どちらの場合も analog.ini の値のままです\n"
            "  --standby 電位        待機電位 (V)\n"
-           "  --begin 電位          開始電位 (V)。終了電位も同じになります\n"
+           "  --begin 電位          開始電位 (V)。--end がなければ終了電位も同じになります\n"
+           "  --end 電位            終了電位 (V)。最後のサイクルのあと、この電位で終わります\n"
            "  --low 電位            LOW 電位 (V)\n"
            "  --high 電位           HIGH 電位 (V)\n"
            "  --rate 速度           掃引速度 (V/s)。0 より大きく、ボードの限界 (1 割り込み周期に\n"
            "                        変換器の 1 目盛り、工場設定のボードで 2.4414 V/s) まで\n"
            "  --cycles 回数         掃引回数 (1〜32767)\n"
            "  --direction up|down   はじめの掃引方向: up 上昇 (HIGH へ)、down 下降 (LOW へ)\n"
+           "  --quiet 秒            静止時間: 掃引の前に開始電位で待つ秒数 (0〜3600)。\n"
+           "                        その間は記録しません\n"
+           "  --method ファイル     測定条件ファイルを読み込む (ほかのオプションはそのあと)\n"
            "  --interval 秒         一定時間ごとに記録する (0 より大きく 1638 以下)\n"
            "  --change X,Y          変化で記録する。X、Y は x 軸、y 軸の分解能 (V)\n"
            "  --extra, --no-extra   チャンネル 2、3 (振幅と位相) も記録する / しない\n"
@@ -326,8 +351,8 @@ std::string simulate_help()
            "いっぱいになったところで (模擬時間の 24 時間でいっぱいにならなければそこで) 掃引を\n"
            "終えて書き込み、標準エラーにそう表示します。\n"
            "\n"
-           "終了コード: 0 書き込み完了、1 実行または保存の失敗、2 オプションの誤り\n"
-           "(ボードの限界を超える掃引速度を含む)\n";
+           "終了コード: 0 書き込み完了、1 測定条件ファイル、実行または保存の失敗、\n"
+           "2 オプションの誤り (ボードの限界を超える掃引速度を含む)\n";
 }
 
 std::string parse_simulate_options(const std::vector<std::string>& args, SimulateOptions& o)
@@ -405,6 +430,10 @@ SimulateResult run_simulation(const SimulateOptions& options,
         SimulateResult result = failure(refused);
         result.bad_option = true;
         return result;
+    }
+    if (options.method_file) {
+        const std::string refusal = load_method(window, *options.method_file);
+        if (!refusal.empty()) return failure(refusal);
     }
     apply_sweep(options, window);
     apply_recording(options, window);

@@ -15,11 +15,13 @@ struct SimulateOptions {
     std::optional<std::string> preset;
     std::optional<double> standby_v;
     std::optional<double> begin_v;
+    std::optional<double> end_v;
     std::optional<double> low_v;
     std::optional<double> high_v;
     std::optional<double> rate_v_per_s;
     std::optional<int> cycles;
     std::optional<bool> falling_first;
+    std::optional<double> quiet_s;
     std::optional<double> interval_s;  // record at fixed intervals
     std::optional<double> x_delta_v;   // record on change (with y_delta_v)
     std::optional<double> y_delta_v;
@@ -27,6 +29,7 @@ struct SimulateOptions {
     // The board's noise seed; the command draws one from its clock when
     // none is given, a run without one has seed 0.
     std::optional<uint64_t> seed;
+    std::optional<std::string> method_file;  // read first; the other options change it
     std::string output;
     bool help = false;
 };
@@ -49,9 +52,9 @@ struct SimulateResult {
 };
 
 // Starts the program's logic without a window on the simulated board, with
-// its settings from config_folder, applies the options as the settings
-// dialogs would, runs one whole sweep through the acquisition tick on
-// simulated time starting at the local time start, and saves it with Save
+// its settings from config_folder, reads the method file, applies the other
+// options as the settings dialogs would, runs one whole sweep through the
+// acquisition tick on simulated time starting at the local time start, and saves it with Save
 // As under options.output. The program's settings file is not written. A
 // rate the board cannot sweep is refused before the run (bad_option).
 SimulateResult run_simulation(const SimulateOptions& options,

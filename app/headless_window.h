@@ -61,6 +61,14 @@ public:
     {
         return save_choice;
     }
+    std::optional<FileChoice> show_open_method(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<FileChoice> show_save_method(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
     void set_text(const std::string&) override {}
     void set_busy(bool) override {}
     // A turn of the message loop: what was posted runs now.

@@ -46,4 +46,20 @@ void press_f1_in_menu(MainWindow& window, Control menu)
     window.ui.help.show_help(menu_help_context(menu));
 }
 
+int item_help_context(Control item)
+{
+    switch (item) {
+    case Control::IDM_SETUPMETHODOPEN:
+    case Control::IDM_SETUPMETHODSAVE: return kMethodFileHelpContext;
+    case Control::IDM_CONTROLHOLD: return kHoldHelpContext;
+    default: return 0;
+    }
+}
+
+void press_f1_on_menu_item(MainWindow& window, Control menu, Control item)
+{
+    const int own = item_help_context(item);
+    window.ui.help.show_help(own != 0 ? own : menu_help_context(menu));
+}
+
 }  // namespace kurvo

@@ -33,4 +33,14 @@ void press_f1_in_main_window(MainWindow& window);
 // F1 while a top-level menu is open: that menu's topic.
 void press_f1_in_menu(MainWindow& window, Control menu);
 
+// Topics of the menu items that have one of their own.
+constexpr int kMethodFileHelpContext = 8310;  // 測定条件の読み込み / 保存
+constexpr int kHoldHelpContext = 8410;        // 保持 / 再開
+// The item's own topic, or 0 when it has none.
+int item_help_context(Control item);
+
+// F1 while a top-level menu is open with one of its items highlighted: the
+// item's topic when it has one, else the menu's.
+void press_f1_on_menu_item(MainWindow& window, Control menu, Control item);
+
 }  // namespace kurvo

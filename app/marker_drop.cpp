@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/plot_view.h"
@@ -29,10 +30,15 @@ void set_potential(MainWindow& window, Control marker, int16_t code)
     MeasurementState& s = window.state;
     AnalogDriver& driver = window.driver;
     switch (marker) {
-    case Control::ImageBegin:
+    case Control::ImageBegin: {
+        // An end at the begin potential (「開始電位と同じ」) moves with it.
+        const std::optional<int16_t> end = driver.GetAnalogueSweepEnd(0);
+        const bool end_at_begin = end && *end == driver.GetAnalogueSweepBegin(0);
         s.begin_code = code;
         driver.SetAnalogueSweepBegin(0, code);
+        if (end_at_begin) driver.SetAnalogueSweepEnd(0, driver.GetAnalogueSweepBegin(0));
         break;
+    }
     case Control::ImageLow:
         s.low_code = code;
         driver.SetAnalogueSweepLow(0, code);

@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "app/plot_view.h"
+#include "app/run_hold.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
 #include "base/number_text.h"
@@ -51,6 +52,7 @@ void start_run(MainWindow& window)
     controls.set_enabled(Control::ContinueButton, false);
     controls.set_enabled(Control::ClearButton, false);
     controls.set_enabled(Control::PauseButton, true);
+    enable_hold_command(window, true);
     show_free_share(window);
 
     driver.PauseAnalogueSweep(0, 1);
@@ -81,6 +83,7 @@ void stop_run(MainWindow& window)
     // Cleared first, so that ticks during the message below neither record
     // nor end the run a second time.
     s.sweep_running = kFalse;
+    end_hold(window);
     controls.set_visible(Control::PanelSweepPad, false);
     driver.PauseAnalogueSweep(0, 1);
     s.run_stop_time = window.clock.local_now();

@@ -4,11 +4,13 @@
 #include "app/file_dialog.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
+#include "app/run_hold.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
 #include "app/trigger.h"
 #include "state/derived_settings.h"
 #include "state/main_window.h"
+#include "state/quiet_time.h"
 #include "state/settings.h"
 #include "state/settings_keys.h"
 
@@ -48,9 +50,11 @@ void startup(MainWindow& window)
     compute_record_tick_count(s);
     read_deltas_and_ext_channel(s, window.settings);
     compute_delta_codes(s, driver);
+    if (!board_keeps_quiet_time(window)) read_quiet_time(s, window.settings);
 
     read_driver_ini_path(s, driver);
     clear_measurement(window);
+    enable_hold_command(window, false);
     controls.set_enabled(Control::IntTimer, true);
 }
 
@@ -77,8 +81,10 @@ bool close_query(MainWindow& window)
 
 void shutdown(MainWindow& window)
 {
+    const bool program_keeps_quiet_time = !board_keeps_quiet_time(window);
     window.driver.CloseAnalogue(0);
     write_settings_keys(window.state, window.settings);
+    if (program_keeps_quiet_time) write_quiet_time(window.state, window.settings);
     // A window destroyed without the close query (the application told to
     // quit) may still hold an unsaved measurement: its journal stays, to be
     // offered at the next start.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/method_file.h"
 #include "app/save_progress.h"
 #include "app/trigger.h"
 #include "base/replacing_file.h"
@@ -154,6 +155,7 @@ DataFileComments data_file_comments(MainWindow& window)
     c.xDelta = s.xDelta;
     c.yDelta = s.yDelta;
     c.TimeInterval = s.TimeInterval;
+    c.method_file = method_file_in_use(window);
     return c;
 }
 

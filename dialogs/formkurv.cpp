@@ -72,35 +72,59 @@ void FormKurvoDlg::data_click(MainWindow&)
 
 bool FormKurvoDlg::ok(MainWindow& window)
 {
-    MeasurementState& s = window.state;
-    auto refuse = [&window](const std::string& text) {
-        window.ui.messages.message_box(text, window.document.app_title, Buttons::Ok, Icon::None);
+    const std::variant<RecordingWrite, Refusal<FormKurvoDlg>> checked = check();
+    if (const auto* refusal = std::get_if<Refusal<FormKurvoDlg>>(&checked)) {
+        window.ui.messages.message_box(refusal->text, window.document.app_title, Buttons::Ok,
+                                       Icon::None);
         return false;
+    }
+    write(window, std::get<RecordingWrite>(checked));
+    is_open = false;
+    return true;
+}
+
+std::variant<RecordingWrite, Refusal<FormKurvoDlg>> FormKurvoDlg::check() const
+{
+    auto refuse = [](std::string FormKurvoDlg::*field, const std::string& text) {
+        return Refusal<FormKurvoDlg>{field, text};
     };
 
     // Every field is stored, the one of the method not chosen too, so each
     // must hold a number.
     const std::optional<double> interval = typed_number(TextOnTimeInterval);
-    if (!interval) return refuse(std::string("測定間隔") + kNotANumber);
+    if (!interval)
+        return refuse(&FormKurvoDlg::TextOnTimeInterval, std::string("測定間隔") + kNotANumber);
     const std::optional<double> x = typed_number(TextOnDataX);
-    if (!x) return refuse(std::string("Ｘ変化量域値") + kNotANumber);
+    if (!x) return refuse(&FormKurvoDlg::TextOnDataX, std::string("Ｘ変化量域値") + kNotANumber);
     const std::optional<double> y = typed_number(TextOnDataY);
-    if (!y) return refuse(std::string("Ｙ変化量域値") + kNotANumber);
-    if (!time_interval_fits(*interval)) return refuse(kIntervalOutOfRange);
+    if (!y) return refuse(&FormKurvoDlg::TextOnDataY, std::string("Ｙ変化量域値") + kNotANumber);
+    if (!time_interval_fits(*interval))
+        return refuse(&FormKurvoDlg::TextOnTimeInterval, kIntervalOutOfRange);
     const auto time_interval = static_cast<float>(*interval);
-    if (!threshold_fits(*x) || !threshold_fits(*y)) return refuse(kThresholdTooLarge);
+    if (!threshold_fits(*x)) return refuse(&FormKurvoDlg::TextOnDataX, kThresholdTooLarge);
+    if (!threshold_fits(*y)) return refuse(&FormKurvoDlg::TextOnDataY, kThresholdTooLarge);
 
-    if (CheckExtChannel != CheckState::Greyed)
-        s.WithExtChannel = CheckExtChannel == CheckState::Checked ? 1 : 0;
-    s.TriggerEvent = OptionOnData ? kTrue : kFalse;
-    s.TimeInterval = time_interval;
+    RecordingWrite w;
+    w.keep_ext_channel = CheckExtChannel == CheckState::Greyed;
+    w.WithExtChannel = CheckExtChannel == CheckState::Checked ? 1 : 0;
+    w.TriggerEvent = OptionOnData ? kTrue : kFalse;
+    w.TimeInterval = time_interval;
+    w.xDelta = static_cast<float>(*x);
+    w.yDelta = static_cast<float>(*y);
+    return w;
+}
+
+void FormKurvoDlg::write(MainWindow& window, const RecordingWrite& w)
+{
+    MeasurementState& s = window.state;
+    if (!w.keep_ext_channel) s.WithExtChannel = w.WithExtChannel;
+    s.TriggerEvent = w.TriggerEvent;
+    s.TimeInterval = w.TimeInterval;
     compute_record_tick_count(s);
-    s.xDelta = static_cast<float>(*x);
-    s.yDelta = static_cast<float>(*y);
+    s.xDelta = w.xDelta;
+    s.yDelta = w.yDelta;
     // Thresholds whose codes exceed the 16-bit range are held at 32767 codes.
     compute_delta_codes(s, window.driver);
-    is_open = false;
-    return true;
 }
 
 void FormKurvoDlg::cancel(MainWindow&) { is_open = false; }

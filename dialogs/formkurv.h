@@ -1,10 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <variant>
+
+#include "dialogs/refusal.h"
 
 namespace kurvo {
 
 struct MainWindow;
+
+// What the recording dialog's OK writes once every field has passed its check.
+struct RecordingWrite {
+    bool keep_ext_channel = false;  // the box stayed grey
+    int16_t WithExtChannel = 0;
+    int16_t TriggerEvent = 0;
+    float TimeInterval = 0.0f;
+    float xDelta = 0.0f;
+    float yDelta = 0.0f;
+};
 
 // Help topic of the recording method dialog.
 constexpr int kRecordingHelpContext = 1000;
@@ -37,6 +51,11 @@ public:
     // Writes the form and closes; a message instead keeps the dialog open
     // with nothing written. Returns whether it closed.
     bool ok(MainWindow& window);
+    // OK's checks without writing anything: what OK would write, or why it
+    // refuses.
+    std::variant<RecordingWrite, Refusal<FormKurvoDlg>> check() const;
+    // Writes the settings and what is derived from them, as OK does.
+    static void write(MainWindow& window, const RecordingWrite& values);
     void cancel(MainWindow& window);
     void help(MainWindow& window);
 };

@@ -8,6 +8,7 @@
 #include "base/number_text.h"
 #include "dialogs/sweep_rate.h"
 #include "state/main_window.h"
+#include "state/quiet_time.h"
 
 namespace kurvo {
 namespace {
@@ -25,8 +26,15 @@ const char* const kTimesOutOfRange = "掃引回数は -32768 から 32767 まで
 const char* const kNotANumber = "を数値で入力して下さい。";
 // What the rate box shows while the rate cannot be computed.
 const char* const kUnknownRateText = "不明";
+const char* const kQuietOutOfRange = "静止時間は 0 秒から 3600 秒までの値を入力して下さい。";
 
 std::string volts_text(float volts) { return format_number(volts, "#0.000 V"); }
+
+// Milliseconds as seconds with as many decimals as they need, at least one.
+std::string quiet_text(int32_t milliseconds)
+{
+    return format_number(milliseconds / 1000.0, "#0.0## 秒");
+}
 
 std::string potential_text(AnalogDriver& driver, int16_t code)
 {
@@ -106,12 +114,24 @@ void Sweep::open(MainWindow& window)
     OptionDown = driver.GetAnalogueSweepDir(kSweepChannel) != 0;
     OptionUp = !OptionDown;
 
+    const int16_t begin = driver.GetAnalogueSweepBegin(kSweepChannel);
+    const std::optional<int16_t> end = driver.GetAnalogueSweepEnd(kSweepChannel);
+    end_box_enabled = end.has_value();
+    CheckEndAtBegin = !end || *end == begin;
+    show(TextEnd, shown_end_, end.value_or(begin));
+    end_enabled = !CheckEndAtBegin;
+    const int32_t quiet = quiet_time_ms(window);
+    TextQuiet = quiet_text(quiet);
+    shown_quiet_ = {TextQuiet, quiet};
+
     ComboControl = {"チャンネル 0", "チャンネル 1", "チャンネル 2", "チャンネル 3"};
     combo_selection = -1;
     is_open = true;
 }
 
 void Sweep::endless_click(MainWindow&) { times_enabled = !CheckEndless; }
+
+void Sweep::end_click(MainWindow&) { end_enabled = !CheckEndAtBegin; }
 
 void Sweep::get_ready(MainWindow& window)
 {
@@ -121,11 +141,23 @@ void Sweep::get_ready(MainWindow& window)
 
 bool Sweep::ok(MainWindow& window)
 {
-    AnalogDriver& driver = window.driver;
-    MeasurementState& s = window.state;
-    auto refuse = [&window](const std::string& text) {
-        window.ui.messages.message_box(text, window.document.app_title, Buttons::Ok, Icon::None);
+    const std::variant<SweepWrite, Refusal<Sweep>> checked = check(window);
+    if (const auto* refusal = std::get_if<Refusal<Sweep>>(&checked)) {
+        window.ui.messages.message_box(refusal->text, window.document.app_title, Buttons::Ok,
+                                       Icon::None);
         return false;
+    }
+    write(window, std::get<SweepWrite>(checked));
+    is_open = false;
+    return true;
+}
+
+std::variant<SweepWrite, Refusal<Sweep>> Sweep::check(MainWindow& window) const
+{
+    AnalogDriver& driver = window.driver;
+    const MeasurementState& s = window.state;
+    auto refuse = [](std::string Sweep::*field, const std::string& text) {
+        return Refusal<Sweep>{field, text};
     };
 
     // Everything is checked before the first write, so that a refusal leaves
@@ -134,65 +166,101 @@ bool Sweep::ok(MainWindow& window)
     double rate_code = shown_rate_.code;
     if (TextRate != shown_rate_.text) {
         const std::optional<double> requested_rate = typed_number(TextRate);
-        if (!requested_rate) return refuse(std::string("掃引速度") + kNotANumber);
+        if (!requested_rate) return refuse(&Sweep::TextRate, std::string("掃引速度") + kNotANumber);
         const std::optional<RateScale> scale = rate_scale(tick, s.volts_per_output_code);
-        if (!scale) return refuse(kRateUnknown);
-        if (rate_limit(*scale) < *requested_rate) return refuse(kRateTooHigh);
+        if (!scale) return refuse(&Sweep::TextRate, kRateUnknown);
+        if (rate_limit(*scale) < *requested_rate) return refuse(&Sweep::TextRate, kRateTooHigh);
         rate_code = rate_code_for(*requested_rate, *scale);
         // A rate code of 0 holds the sweep at its begin potential for ever.
         if (rate_code < 1.0)
-            return refuse("掃引速度には 0 より大きい値を入力して下さい (最も遅い速度は " +
-                          rate_text(1, *scale) + ")。");
+            return refuse(&Sweep::TextRate,
+                          "掃引速度には 0 より大きい値を入力して下さい (最も遅い速度は " +
+                              rate_text(1, *scale) + ")。");
     }
 
     const int16_t zero = driver.ConvertAnalogueBinary(kSweepChannel, 0.0f);
     const OutputRange range = output_range(driver);
     const struct {
-        const std::string& text;
+        std::string Sweep::*field;
         const Shown& shown;
         const char* name;
-    } potentials[] = {{TextReady, shown_ready_, "待機電位"},
-                      {TextBegin, shown_begin_, "開始電位"},
-                      {TextLow, shown_low_, "下限電位"},
-                      {TextHigh, shown_high_, "上限電位"}};
-    float volts[4];
-    int16_t codes[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::optional<double> v = typed_number(potentials[i].text);
-        if (!v) return refuse(std::string(potentials[i].name) + kNotANumber);
+    } potentials[] = {{&Sweep::TextReady, shown_ready_, "待機電位"},
+                      {&Sweep::TextBegin, shown_begin_, "開始電位"},
+                      {&Sweep::TextLow, shown_low_, "下限電位"},
+                      {&Sweep::TextHigh, shown_high_, "上限電位"},
+                      {&Sweep::TextEnd, shown_end_, "終了電位"}};
+    float volts[5];
+    int16_t codes[5];
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::string& text = this->*potentials[i].field;
+        // The end potential counts only when it is not the begin potential.
+        if (potentials[i].field == &Sweep::TextEnd && CheckEndAtBegin) {
+            volts[i] = volts[1];
+            codes[i] = codes[1];
+            continue;
+        }
+        const std::optional<double> v = typed_number(text);
+        if (!v) return refuse(potentials[i].field, std::string(potentials[i].name) + kNotANumber);
         volts[i] = static_cast<float>(*v);
-        if (potentials[i].text == potentials[i].shown.text) {
+        if (text == potentials[i].shown.text) {
             codes[i] = static_cast<int16_t>(potentials[i].shown.code);
             continue;
         }
         if (!potential_fits(*v, zero, s.volts_per_output_code, range))
-            return refuse(std::string(potentials[i].name) + "がボードの出力範囲 (" +
-                          potential_text(driver, static_cast<int16_t>(range.lowest)) + " から " +
-                          potential_text(driver, static_cast<int16_t>(range.highest)) +
-                          ") を超えています。");
+            return refuse(potentials[i].field,
+                          std::string(potentials[i].name) + "がボードの出力範囲 (" +
+                              potential_text(driver, static_cast<int16_t>(range.lowest)) +
+                              " から " +
+                              potential_text(driver, static_cast<int16_t>(range.highest)) +
+                              ") を超えています。");
         codes[i] = driver.ConvertAnalogueBinary(kSweepChannel, volts[i]);
     }
 
     double times = -1.0;
     if (!CheckEndless) {
         const std::optional<double> typed = typed_number(TextTimes);
-        if (!typed) return refuse(std::string("掃引回数") + kNotANumber);
+        if (!typed) return refuse(&Sweep::TextTimes, std::string("掃引回数") + kNotANumber);
         times = std::round(*typed);
-        if (!(times >= -32768.0 && times <= 32767.0)) return refuse(kTimesOutOfRange);
+        if (!(times >= -32768.0 && times <= 32767.0))
+            return refuse(&Sweep::TextTimes, kTimesOutOfRange);
     }
 
-    s.standby_potential_v = volts[0];
-    driver.SetAnalogueSweepRest(kSweepChannel, codes[0]);
-    // The sweep always ends where it began.
-    driver.SetAnalogueSweepBegin(kSweepChannel, codes[1]);
-    driver.SetAnalogueSweepEnd(kSweepChannel, codes[1]);
-    driver.SetAnalogueSweepLow(kSweepChannel, codes[2]);
-    driver.SetAnalogueSweepHigh(kSweepChannel, codes[3]);
-    driver.SetAnalogueSweepRate(kSweepChannel, static_cast<uint16_t>(rate_code));
-    driver.SetAnalogueSweepTimes(kSweepChannel, static_cast<int16_t>(times));
-    driver.SetAnalogueSweepDir(kSweepChannel, OptionDown ? int16_t{-1} : int16_t{0});
-    is_open = false;
-    return true;
+    double quiet_ms = shown_quiet_.code;
+    if (TextQuiet != shown_quiet_.text) {
+        const std::optional<double> seconds = typed_number(TextQuiet);
+        if (!seconds) return refuse(&Sweep::TextQuiet, std::string("静止時間") + kNotANumber);
+        quiet_ms = std::round(*seconds * 1000.0);
+        if (!(quiet_ms >= 0.0 && quiet_ms <= kLongestQuietMs))
+            return refuse(&Sweep::TextQuiet, kQuietOutOfRange);
+    }
+
+    SweepWrite w;
+    w.standby_v = volts[0];
+    w.rest = codes[0];
+    w.begin = codes[1];
+    w.low = codes[2];
+    w.high = codes[3];
+    w.end = codes[4];
+    w.rate = static_cast<uint16_t>(rate_code);
+    w.times = static_cast<int16_t>(times);
+    w.dir = OptionDown ? int16_t{-1} : int16_t{0};
+    w.quiet_ms = static_cast<int32_t>(quiet_ms);
+    return w;
+}
+
+void Sweep::write(MainWindow& window, const SweepWrite& w)
+{
+    AnalogDriver& driver = window.driver;
+    window.state.standby_potential_v = w.standby_v;
+    driver.SetAnalogueSweepRest(kSweepChannel, w.rest);
+    driver.SetAnalogueSweepBegin(kSweepChannel, w.begin);
+    driver.SetAnalogueSweepEnd(kSweepChannel, w.end);
+    driver.SetAnalogueSweepLow(kSweepChannel, w.low);
+    driver.SetAnalogueSweepHigh(kSweepChannel, w.high);
+    driver.SetAnalogueSweepRate(kSweepChannel, w.rate);
+    driver.SetAnalogueSweepTimes(kSweepChannel, w.times);
+    driver.SetAnalogueSweepDir(kSweepChannel, w.dir);
+    set_quiet_time_ms(window, w.quiet_ms);
 }
 
 void Sweep::cancel(MainWindow&) { is_open = false; }
@@ -204,7 +272,13 @@ void Sweep::copy(MainWindow& window)
     window.ui.busy.set_busy(false);
 }
 
-void Sweep::help(MainWindow& window) { window.ui.help.show_help(kSweepHelpContext); }
+void Sweep::help(MainWindow& window, std::string Sweep::*focused)
+{
+    const int context = focused == &Sweep::TextEnd     ? kSweepEndHelpContext
+                        : focused == &Sweep::TextQuiet ? kSweepQuietHelpContext
+                                                       : kSweepHelpContext;
+    window.ui.help.show_help(context);
+}
 
 std::string format_settings_text(MainWindow& window)
 {

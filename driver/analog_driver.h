@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kurvo {
 
@@ -63,6 +64,34 @@ public:
 
     virtual int16_t AboutAnalogue(WindowHandle window) = 0;
     virtual int16_t AnalogueWinHelp(WindowHandle window) = 0;
+
+    // Operations a board may lack. These defaults are those of a board
+    // without them: nothing to report, and a setter that takes nothing (-1).
+
+    // The end potential last set with SetAnalogueSweepEnd. Without it the
+    // end follows the begin potential, as the sweep dialog always set it.
+    virtual std::optional<int16_t> GetAnalogueSweepEnd(int16_t /*generator*/)
+    {
+        return std::nullopt;
+    }
+    // The quiet time, in milliseconds, that the board keeps with its sweep
+    // program; KURVO holds the sweep at its begin potential that long before
+    // it starts. Without it KURVO keeps the quiet time in its own settings.
+    virtual std::optional<int32_t> GetAnalogueSweepQuiet(int16_t /*generator*/)
+    {
+        return std::nullopt;
+    }
+    virtual int16_t SetAnalogueSweepQuiet(int16_t /*generator*/, int32_t /*milliseconds*/)
+    {
+        return -1;
+    }
+    // The instrument's current range in microamperes per volt of its current
+    // output, where the board knows it; the setter returns 0 when taken.
+    virtual std::optional<float> GetAnalogueCurrentRange(int16_t /*unit*/) { return std::nullopt; }
+    virtual int16_t SetAnalogueCurrentRange(int16_t /*unit*/, float /*microamps_per_volt*/)
+    {
+        return -1;
+    }
 };
 
 }  // namespace kurvo

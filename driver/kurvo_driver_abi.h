@@ -17,7 +17,8 @@
  * - Results that KURVO does not rely on are still returned so that a driver
  *   can report them.
  *
- * Every function is called on KURVO's one user-interface thread.
+ * Every function is called on KURVO's one user-interface thread. The
+ * functions under "Optional operations" at the end may be left out.
  */
 #ifndef KURVO_DRIVER_ABI_H
 #define KURVO_DRIVER_ABI_H
@@ -102,6 +103,30 @@ KURVO_DRIVER_EXPORT int16_t GetIniFileName(char* buffer, int16_t size);
 /* The driver's own about box and help. */
 KURVO_DRIVER_EXPORT int16_t AboutAnalogue(void* window);
 KURVO_DRIVER_EXPORT int16_t AnalogueWinHelp(void* window);
+
+/* Optional operations. A library without them still loads; KURVO uses each
+ * group below only when the library exports all of it.
+ *
+ * GetAnalogueSweepEnd: the end potential (an output code) last set with
+ * SetAnalogueSweepEnd. Without it KURVO always sets the end to the begin
+ * potential.
+ *
+ * GetAnalogueSweepQuiet, SetAnalogueSweepQuiet: a quiet time in
+ * milliseconds (0 or more) that the board keeps with its sweep program. KURVO
+ * times it: once the operator has switched the instrument on, it releases the
+ * hold, holds again at once, so that the output stands at Begin, and releases
+ * it when the quiet time is over. Without them KURVO keeps the quiet time in
+ * its own settings file.
+ *
+ * GetAnalogueCurrentRange, SetAnalogueCurrentRange: the instrument's current
+ * range in microamperes per volt of its current output, for a board that
+ * knows it; Get returns 0 or less when it does not, Set returns 0 when it
+ * took the range and anything else when it refused it. */
+KURVO_DRIVER_EXPORT int16_t GetAnalogueSweepEnd(int16_t generator);
+KURVO_DRIVER_EXPORT int32_t GetAnalogueSweepQuiet(int16_t generator);
+KURVO_DRIVER_EXPORT int16_t SetAnalogueSweepQuiet(int16_t generator, int32_t milliseconds);
+KURVO_DRIVER_EXPORT float GetAnalogueCurrentRange(int16_t unit);
+KURVO_DRIVER_EXPORT int16_t SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "driver/kurvo_driver_abi.h"
@@ -24,11 +26,17 @@
     X(GetDriverName) X(GetDriverVersion) X(GetIniFileName)                                \
     X(AboutAnalogue) X(AnalogueWinHelp)
 
+// The operations a driver library may leave out.
+#define KURVO_DRIVER_OPTIONAL_OPERATIONS(X)                                              \
+    X(GetAnalogueSweepEnd) X(GetAnalogueSweepQuiet) X(SetAnalogueSweepQuiet)              \
+    X(GetAnalogueCurrentRange) X(SetAnalogueCurrentRange)
+
 namespace kurvo {
 
 struct DriverFunctions {
 #define KURVO_POINTER(name) decltype(&::name) name = nullptr;
     KURVO_DRIVER_OPERATIONS(KURVO_POINTER)
+    KURVO_DRIVER_OPTIONAL_OPERATIONS(KURVO_POINTER)
 #undef KURVO_POINTER
 };
 
@@ -65,6 +73,20 @@ std::variant<std::unique_ptr<LoadedDriver>, std::string> LoadedDriver::load(
     if (functions->name == nullptr) missing += (missing.empty() ? "" : ", ") + std::string(#name);
     KURVO_DRIVER_OPERATIONS(KURVO_RESOLVE)
 #undef KURVO_RESOLVE
+#define KURVO_RESOLVE_OPTIONAL(name) \
+    functions->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));
+    KURVO_DRIVER_OPTIONAL_OPERATIONS(KURVO_RESOLVE_OPTIONAL)
+#undef KURVO_RESOLVE_OPTIONAL
+    // A getter without its setter, or the other way round, is half a
+    // group and is not used.
+    if (!functions->GetAnalogueSweepQuiet || !functions->SetAnalogueSweepQuiet) {
+        functions->GetAnalogueSweepQuiet = nullptr;
+        functions->SetAnalogueSweepQuiet = nullptr;
+    }
+    if (!functions->GetAnalogueCurrentRange || !functions->SetAnalogueCurrentRange) {
+        functions->GetAnalogueCurrentRange = nullptr;
+        functions->SetAnalogueCurrentRange = nullptr;
+    }
 
     if (!missing.empty()) {
         dlclose(handle);
@@ -181,5 +203,34 @@ int16_t LoadedDriver::GetIniFileName(char* buffer, int16_t size)
 
 int16_t LoadedDriver::AboutAnalogue(WindowHandle window) { return f_->AboutAnalogue(window); }
 int16_t LoadedDriver::AnalogueWinHelp(WindowHandle window) { return f_->AnalogueWinHelp(window); }
+
+std::optional<int16_t> LoadedDriver::GetAnalogueSweepEnd(int16_t g)
+{
+    if (!f_->GetAnalogueSweepEnd) return std::nullopt;
+    return f_->GetAnalogueSweepEnd(g);
+}
+std::optional<int32_t> LoadedDriver::GetAnalogueSweepQuiet(int16_t g)
+{
+    if (!f_->GetAnalogueSweepQuiet) return std::nullopt;
+    // A negative quiet time is no quiet time.
+    return std::max<int32_t>(0, f_->GetAnalogueSweepQuiet(g));
+}
+int16_t LoadedDriver::SetAnalogueSweepQuiet(int16_t g, int32_t milliseconds)
+{
+    if (!f_->SetAnalogueSweepQuiet) return -1;
+    return f_->SetAnalogueSweepQuiet(g, milliseconds);
+}
+std::optional<float> LoadedDriver::GetAnalogueCurrentRange(int16_t unit)
+{
+    if (!f_->GetAnalogueCurrentRange) return std::nullopt;
+    const float range = f_->GetAnalogueCurrentRange(unit);
+    if (!(range > 0.0f) || !std::isfinite(range)) return std::nullopt;
+    return range;
+}
+int16_t LoadedDriver::SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt)
+{
+    if (!f_->SetAnalogueCurrentRange) return -1;
+    return f_->SetAnalogueCurrentRange(unit, microamps_per_volt);
+}
 
 }  // namespace kurvo

@@ -71,6 +71,13 @@ public:
     int16_t AboutAnalogue(WindowHandle window) override;
     int16_t AnalogueWinHelp(WindowHandle window) override;
 
+    // Those the library exports; the others answer as a board without them.
+    std::optional<int16_t> GetAnalogueSweepEnd(int16_t generator) override;
+    std::optional<int32_t> GetAnalogueSweepQuiet(int16_t generator) override;
+    int16_t SetAnalogueSweepQuiet(int16_t generator, int32_t milliseconds) override;
+    std::optional<float> GetAnalogueCurrentRange(int16_t unit) override;
+    int16_t SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt) override;
+
 private:
     LoadedDriver(void* library, std::unique_ptr<DriverFunctions> functions);
 

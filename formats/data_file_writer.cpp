@@ -156,6 +156,7 @@ void write_comment_block(ReplacingFile& file, const DataFileComments& c)
     } else {
         write_line(file, ";時間分解能" + printed_number(c.TimeInterval));
     }
+    if (!c.method_file.empty()) write_line(file, ";測定条件ファイル = " + c.method_file);
 }
 
 }  // namespace kurvo

@@ -49,6 +49,7 @@ struct DataFileComments {
     float xDelta = 0.0f;
     float yDelta = 0.0f;
     float TimeInterval = 0.0f;
+    std::string method_file;    // the method file the settings came from; empty: none
 };
 
 // The title line: ";CV曲線 ｻﾝﾌﾟﾙ#:" and the file's proposed stem.

@@ -8,7 +8,7 @@
 namespace kurvo::shell {
 
 F1Keys::F1Keys(QWidget* main_window, std::function<void()> in_window,
-               std::function<void(Control)> in_menu)
+               std::function<void(Control, QAction*)> in_menu)
     : QObject(main_window), in_menu_(std::move(in_menu))
 {
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), main_window);
@@ -30,9 +30,11 @@ bool F1Keys::eventFilter(QObject* watched, QEvent* event)
     const auto it = menus_.find(watched);
     if (it == menus_.end()) return false;
     const Control id = it->second;
-    static_cast<QMenu*>(watched)->close();
+    auto* menu = static_cast<QMenu*>(watched);
+    QAction* item = menu->activeAction();
+    menu->close();
     // The help window opens after the menu has let go of the keyboard.
-    QTimer::singleShot(0, this, [this, id] { in_menu_(id); });
+    QTimer::singleShot(0, this, [this, id, item] { in_menu_(id, item); });
     return true;
 }
 

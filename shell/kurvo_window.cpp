@@ -72,7 +72,11 @@ KurvoWindow::KurvoWindow(AnalogDriver& driver, Settings& settings, const Clock& 
     build_plot_controls();
     auto* f1 = new F1Keys(
         this, [this] { press_f1_in_main_window(*logic_); },
-        [this](Control menu) { press_f1_in_menu(*logic_, menu); });
+        [this](Control menu, QAction* item) {
+            for (const auto& [id, a] : actions_)
+                if (a == item) return press_f1_on_menu_item(*logic_, menu, id);
+            press_f1_in_menu(*logic_, menu);
+        });
     for (const auto& [id, menu] : menus_) f1->watch(menu, id);
     auto* refuser = new DropRefuser(this);
     for (Control other : {Control::ToolBar, Control::Panel3DStatusBar, Control::HScrollBar,
@@ -149,13 +153,14 @@ void KurvoWindow::build_toolbar()
         {Control::ReadyButton, 240, "待機"},
         {Control::ContinueButton, 600, "開始"},
         {Control::PauseButton, 960, "中断"},
-        {Control::ClearButton, 1320, "新規作成"},
-        {Control::OptionButton, 1680, "掃引の開始/停止"},
-        {Control::HorzExpandButton, 2160, "水平方向の拡大"},
-        {Control::HorzShrinkButton, 2520, "水平方向の縮小"},
-        {Control::VertExpandButton, 2880, "垂直方向の拡大"},
-        {Control::VertShrinkButton, 3240, "垂直方向の縮小"},
-        {Control::HomeButton, 3600, "元の位置に戻す"},
+        {Control::HoldButton, 1320, "保持 / 再開: 掃引をその電位で止め、止めたところから続けます"},
+        {Control::ClearButton, 1680, "新規作成"},
+        {Control::OptionButton, 2040, "掃引の開始/停止"},
+        {Control::HorzExpandButton, 2520, "水平方向の拡大"},
+        {Control::HorzShrinkButton, 2880, "水平方向の縮小"},
+        {Control::VertExpandButton, 3240, "垂直方向の拡大"},
+        {Control::VertShrinkButton, 3600, "垂直方向の縮小"},
+        {Control::HomeButton, 3960, "元の位置に戻す"},
     };
     for (const ToolButtonPlace& place : places) {
         auto* b = new QToolButton(toolbar_);
@@ -164,14 +169,20 @@ void KurvoWindow::build_toolbar()
         b->setIconSize(b->size() - QSize(4, 4));
         b->setToolTip(QString::fromUtf8(place.tip));
         b->setAutoRaise(false);
+        // Pressed in while the run is held; the logic sets it, a click only asks.
+        b->setCheckable(place.id == Control::HoldButton);
         const Control id = place.id;
-        connect(b, &QToolButton::clicked, this, [this, id] { run(id); });
+        connect(b, &QToolButton::clicked, this, [this, b, id] {
+            // A click only asks: whether the button stays pressed in is the logic's.
+            if (b->isCheckable()) b->setChecked(!b->isChecked());
+            run(id);
+        });
         widgets_[id] = b;
     }
 
     const std::tuple<Control, const char*, int> readouts[] = {
-        {Control::XText, "X", 4200}, {Control::YText, "Y", 5400},
-        {Control::StatusText, "ﾒﾓﾘ", 6600}};
+        {Control::XText, "X", 4560}, {Control::YText, "Y", 5760},
+        {Control::StatusText, "ﾒﾓﾘ", 6960}};
     for (const auto& [id, caption, left] : readouts) {
         auto* label = panel_label(toolbar_, QString::fromUtf8(caption), Qt::black, Qt::red, 3);
         label->setGeometry(twips_rect(*this, left, 120, 1095, 390));

@@ -99,6 +99,10 @@ QPixmap button_glyph(Control button)
     case Control::PauseButton:
         p.fillRect(QRectF(6, 6, 12, 12), kGlyphInk);
         break;
+    case Control::HoldButton:
+        p.fillRect(QRectF(6, 5, 4, 14), kGlyphInk);
+        p.fillRect(QRectF(14, 5, 4, 14), kGlyphInk);
+        break;
     case Control::ClearButton:
         letter(p, "C");
         break;

@@ -36,7 +36,8 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
 {
     setObjectName("Sweep");
     setWindowTitle("掃引制御の設定");
-    place_frame(*this, 1335, 1440, 6915, 4395);
+    // Two rows below the design's frame hold the end potential and the quiet time.
+    place_frame(*this, 1335, 1440, 6915, 5355);
 
     const std::pair<Control, int> pictures[] = {{Control::ImageRest, 120},
                                                 {Control::ImageBegin, 600},
@@ -75,6 +76,14 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
     down_ = new QRadioButton("下降", direction);
     place(*this, down_, "OptionDown", 1440, 480, 1095, 270);
 
+    end_label_ = label("LabelEnd", "終了:", kLabelLeft, 4440, kLabelWidth);
+    end_ = text_box("TextEnd", 4320);
+    end_at_begin_ = new QCheckBox("開始電位と同じ", this);
+    place(*this, end_at_begin_, "CheckEndAtBegin", 3120, 4380, 2175, 270);
+    auto* quiet_label = place_label(*this, "LabelQuiet", "静止時間:", 360, 4920, 1380, kLabelHeight);
+    quiet_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    quiet_ = text_box("TextQuiet", 4800);
+
     label("LabelControl", "制御項目:", 3240, 3240, 1215);
     control_ = new QComboBox(this);
     place(*this, control_, "ComboControl", 3240, 3720, 2055, 390);
@@ -82,12 +91,19 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
     const auto [ok, cancel, help] = place_dialog_buttons(
         *this, {kButtonLeft, 360, 1080, 2520, kDialogButtonWidth, "IDOK", "Ok", "IDCANCEL",
                 "SweepHelp"},
-        [this] { act([this] { form_.help(window_); }); });
+        [this] {
+            // The end row's box shares the end potential's topic.
+            QWidget* focus = focusWidget();
+            std::string Sweep::*field = focus == end_ || focus == end_at_begin_ ? &Sweep::TextEnd
+                                        : focus == quiet_                     ? &Sweep::TextQuiet
+                                                                              : nullptr;
+            act([this, field] { form_.help(window_, field); });
+        });
     QPushButton* copy = place_button(*this, "CommandCopy", "ｺﾋﾟｰ", kButtonLeft, 1800,
                                      kDialogButtonWidth, kDialogButtonHeight);
 
     set_tab_order({ok, cancel, low_, up_, down_, high_, begin_, control_, rate_, times_, endless_,
-                   help, ready_, get_ready, copy});
+                   help, ready_, get_ready, copy, end_, end_at_begin_, quiet_});
 
     connect(ok, &QPushButton::clicked, this, [this] {
         act([this] { form_.ok(window_); });
@@ -99,6 +115,8 @@ SweepDialog::SweepDialog(Sweep& form, MainWindow& window, QWidget* parent)
             [this] { act([this] { form_.get_ready(window_); }); });
     connect(endless_, &QCheckBox::clicked, this,
             [this] { act([this] { form_.endless_click(window_); }); });
+    connect(end_at_begin_, &QCheckBox::clicked, this,
+            [this] { act([this] { form_.end_click(window_); }); });
 
     show_form();
     // A slow rate's text can be wider than its box: show where it begins.
@@ -129,6 +147,12 @@ void SweepDialog::show_form()
     times_->setEnabled(form_.times_enabled);
     times_label_->setEnabled(form_.times_enabled);
     endless_->setChecked(form_.CheckEndless);
+    end_->setText(q(form_.TextEnd));
+    end_->setEnabled(form_.end_enabled);
+    end_label_->setEnabled(form_.end_enabled);
+    end_at_begin_->setChecked(form_.CheckEndAtBegin);
+    end_at_begin_->setEnabled(form_.end_box_enabled);
+    quiet_->setText(q(form_.TextQuiet));
     up_->setChecked(form_.OptionUp);
     down_->setChecked(form_.OptionDown);
     tab_to_selected({up_, down_});
@@ -148,6 +172,9 @@ void SweepDialog::take_form()
     form_.TextRate = rate_->text().toStdString();
     form_.TextTimes = times_->text().toStdString();
     form_.CheckEndless = endless_->isChecked();
+    form_.TextEnd = end_->text().toStdString();
+    form_.CheckEndAtBegin = end_at_begin_->isChecked();
+    form_.TextQuiet = quiet_->text().toStdString();
     form_.OptionUp = up_->isChecked();
     form_.OptionDown = down_->isChecked();
     form_.combo_selection = control_->currentIndex();

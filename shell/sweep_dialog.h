@@ -51,6 +51,10 @@ private:
     QCheckBox* endless_ = nullptr;
     QRadioButton* up_ = nullptr;
     QRadioButton* down_ = nullptr;
+    QLineEdit* end_ = nullptr;
+    QLabel* end_label_ = nullptr;
+    QCheckBox* end_at_begin_ = nullptr;
+    QLineEdit* quiet_ = nullptr;
     QComboBox* control_ = nullptr;
 };
 

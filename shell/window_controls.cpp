@@ -83,6 +83,8 @@ void KurvoWindow::set_value(Control control, int value)
     if (auto* bar = qobject_cast<QScrollBar*>(widget(control))) bar->setValue(value);
     else if (auto* option = qobject_cast<QRadioButton*>(widget(control)))
         option->setChecked(value != 0);
+    else if (QAbstractButton* b = button(control); b && b->isCheckable())
+        b->setChecked(value != 0);
 }
 
 int KurvoWindow::value(Control control) const
@@ -90,6 +92,8 @@ int KurvoWindow::value(Control control) const
     if (auto* bar = qobject_cast<QScrollBar*>(widget(control))) return bar->value();
     if (auto* option = qobject_cast<QRadioButton*>(widget(control)))
         return option->isChecked() ? -1 : 0;
+    if (QAbstractButton* b = button(control); b && b->isCheckable())
+        return b->isChecked() ? -1 : 0;
     return 0;
 }
 

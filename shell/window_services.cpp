@@ -21,7 +21,18 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+// What a file dialog offers: data files or method files.
+struct FileTypes {
+    QStringList filters;
+    QString default_suffix;
+};
+
+const FileTypes kDataFiles{{"ESV形式(*.esv)", "CSV形式(*.csv)", "ﾃｷｽﾄ形式(*.txt)", "全ての形式(*.*)"},
+                           "ESV"};
+const FileTypes kMethodFiles{{"測定条件ファイル(*.ini)", "全ての形式(*.*)"}, "ini"};
+
 std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                          const FileTypes& types, const QString& title,
                                           const std::string& folder,
                                           const std::string& initial_name)
 {
@@ -30,10 +41,9 @@ std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMo
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    dialog.setWindowTitle(mode == QFileDialog::AcceptOpen ? "開く" : "名前を付けて保存");
-    dialog.setNameFilters({"ESV形式(*.esv)", "CSV形式(*.csv)", "ﾃｷｽﾄ形式(*.txt)",
-                           "全ての形式(*.*)"});
-    dialog.setDefaultSuffix("ESV");
+    dialog.setWindowTitle(title);
+    dialog.setNameFilters(types.filters);
+    dialog.setDefaultSuffix(types.default_suffix);
     if (!folder.empty()) dialog.setDirectory(q(folder));
     if (!initial_name.empty()) dialog.selectFile(q(initial_name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -92,13 +102,29 @@ Answer WindowServices::message_box(const std::string& text, const std::string& t
 std::optional<FileChoice> WindowServices::show_open(const std::string& folder,
                                                  const std::string& initial_name)
 {
-    return run_file_dialog(&window_, QFileDialog::AcceptOpen, folder, initial_name);
+    return run_file_dialog(&window_, QFileDialog::AcceptOpen, kDataFiles, "開く", folder,
+                           initial_name);
 }
 
 std::optional<FileChoice> WindowServices::show_save_as(const std::string& folder,
                                                     const std::string& initial_name)
 {
-    return run_file_dialog(&window_, QFileDialog::AcceptSave, folder, initial_name);
+    return run_file_dialog(&window_, QFileDialog::AcceptSave, kDataFiles, "名前を付けて保存",
+                           folder, initial_name);
+}
+
+std::optional<FileChoice> WindowServices::show_open_method(const std::string& folder,
+                                                        const std::string& initial_name)
+{
+    return run_file_dialog(&window_, QFileDialog::AcceptOpen, kMethodFiles,
+                           "測定条件の読み込み", folder, initial_name);
+}
+
+std::optional<FileChoice> WindowServices::show_save_method(const std::string& folder,
+                                                        const std::string& initial_name)
+{
+    return run_file_dialog(&window_, QFileDialog::AcceptSave, kMethodFiles, "測定条件の保存",
+                           folder, initial_name);
 }
 
 void WindowServices::set_text(const std::string& text)

@@ -41,6 +41,10 @@ public:
                                         const std::string& initial_name) override;
     std::optional<FileChoice> show_save_as(const std::string& folder,
                                            const std::string& initial_name) override;
+    std::optional<FileChoice> show_open_method(const std::string& folder,
+                                               const std::string& initial_name) override;
+    std::optional<FileChoice> show_save_method(const std::string& folder,
+                                               const std::string& initial_name) override;
     void set_text(const std::string& text) override;
     void set_busy(bool busy) override;
     void process_events() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ struct MeasurementState {
     float xDelta = 0.01f;          // volts
     float yDelta = 0.01f;          // volts
     int16_t WithExtChannel = 0;
+    // Seconds; kept here only for a board that keeps no quiet time itself.
+    float QuietTime = 0.0f;
 
     // Derived from the settings.
     int16_t record_tick_count = 20;
@@ -55,6 +58,19 @@ struct MeasurementState {
     std::string channel_text;
     std::string trigger_directory;
     int16_t trigger_file_counter = 0;
+
+    // A run held by the operator (保持) or for the quiet time before the
+    // sweep: the board's output stands still and nothing is recorded.
+    bool run_held = false;
+    std::chrono::microseconds held_since{0};
+    std::optional<std::chrono::microseconds> quiet_left;  // while the quiet time runs
+    std::chrono::microseconds quiet_counted_at{0};        // counted up to this moment
+    std::string hold_text;  // what the status bar shows of it; empty when nothing
+
+    // The method file last read or saved, and the method as it said it, so
+    // that a data file names it only while the settings are still that method.
+    std::string method_file;
+    std::string method_text;
 
     // Sample store: arrays of sample_capacity + 1 and cycle_capacity + 1
     // entries, created once at startup; the last entry of each is a spare slot.

@@ -80,6 +80,21 @@ void read_deltas_and_ext_channel(MeasurementState& state, const Settings& settin
         std::isnan(ext) ? int16_t{0} : static_cast<int16_t>(std::clamp(ext, -32768.0, 32767.0));
 }
 
+void read_quiet_time(MeasurementState& state, const Settings& settings)
+{
+    // Negative, endless or unreadable values are no quiet time; more than an
+    // hour is held at an hour, the longest the sweep dialog takes.
+    const double v = settings.read_ini_number("QuietTime", 0.0);
+    state.QuietTime = std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 3600.0)) : 0.0f;
+}
+
+void write_quiet_time(const MeasurementState& state, const Settings& settings)
+{
+    // A file that never had a quiet time keeps its eleven keys.
+    if (state.QuietTime == 0.0f && settings.read_ini_text("QuietTime", "").empty()) return;
+    settings.write_ini_number("QuietTime", state.QuietTime);
+}
+
 void write_settings_keys(const MeasurementState& state, const Settings& settings)
 {
     settings.write_ini_number("SampleNumber", state.SampleNumber);

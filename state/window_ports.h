@@ -17,12 +17,13 @@ enum class Control {
     IDM_EDIT, IDM_EDITCOPY,
     IDM_VIEW, IDM_VIEWHORZEXPAND, IDM_VIEWHORZSHRINK, IDM_VIEWVERTEXPAND, IDM_VIEWVERTSHRINK,
     IDM_VIEWHOME,
-    IDM_SETUP, IDM_SETUPSWEEP, ID_SETUP_RECORD, IDM_SETUPCOMMENT, IDM_TRIGGERFILE,
-    IDM_CONTROL, IDM_CONTROLCONTINUE, IDM_CONTROLPAUSE, IDM_CONTROLTRIGGER,
+    IDM_SETUP, IDM_SETUPSWEEP, ID_SETUP_RECORD, IDM_SETUPCOMMENT, IDM_SETUPMETHODOPEN,
+    IDM_SETUPMETHODSAVE, IDM_TRIGGERFILE,
+    IDM_CONTROL, IDM_CONTROLCONTINUE, IDM_CONTROLPAUSE, IDM_CONTROLHOLD, IDM_CONTROLTRIGGER,
     ID_ENV, ID_ENV_CHANNEL, ID_ENV_ADDASETUP, ID_ENV_VERSION,
     IDM_HLEP, IDM_HELPINDEX, ID_HELP_KEYWORD, ID_HELP_ANALOGUE, ID_HELP_HELP, IDM_HELPABOUT,
     // toolbar
-    ToolBar, ReadyButton, ContinueButton, PauseButton, ClearButton, OptionButton,
+    ToolBar, ReadyButton, ContinueButton, PauseButton, HoldButton, ClearButton, OptionButton,
     HorzExpandButton, HorzShrinkButton, VertExpandButton, VertShrinkButton, HomeButton,
     XText, YText, StatusText,
     // plot, sweep pad, status bar
@@ -51,7 +52,8 @@ public:
     virtual void set_visible(Control control, bool visible) = 0;
     // Captions are UTF-8.
     virtual void set_caption(Control control, const std::string& caption) = 0;
-    // Scroll bar positions; option buttons use -1 (set) and 0 (cleared).
+    // Scroll bar positions; option buttons and the hold button use -1 (set,
+    // pressed in) and 0 (cleared).
     virtual void set_value(Control control, int value) = 0;
     virtual int value(Control control) const = 0;
     virtual void set_range(Control control, int minimum, int maximum, int small_change,
@@ -96,6 +98,11 @@ public:
                                                 const std::string& initial_name) = 0;
     virtual std::optional<FileChoice> show_save_as(const std::string& folder,
                                                    const std::string& initial_name) = 0;
+    // The same for method files.
+    virtual std::optional<FileChoice> show_open_method(const std::string& folder,
+                                                       const std::string& initial_name) = 0;
+    virtual std::optional<FileChoice> show_save_method(const std::string& folder,
+                                                       const std::string& initial_name) = 0;
 };
 
 class Clipboard {

@@ -123,4 +123,17 @@ int16_t GetIniFileName(char* buffer, int16_t size) { return board().GetIniFileNa
 int16_t AboutAnalogue(void* window) { return board().AboutAnalogue(window); }
 int16_t AnalogueWinHelp(void* window) { return board().AnalogueWinHelp(window); }
 
+// The optional operations: the simulated board has every one of them.
+int16_t GetAnalogueSweepEnd(int16_t g) { return board().GetAnalogueSweepEnd(g).value_or(0); }
+int32_t GetAnalogueSweepQuiet(int16_t g) { return board().GetAnalogueSweepQuiet(g).value_or(0); }
+int16_t SetAnalogueSweepQuiet(int16_t g, int32_t ms) { return board().SetAnalogueSweepQuiet(g, ms); }
+float GetAnalogueCurrentRange(int16_t unit)
+{
+    return board().GetAnalogueCurrentRange(unit).value_or(0.0f);
+}
+int16_t SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt)
+{
+    return board().SetAnalogueCurrentRange(unit, microamps_per_volt);
+}
+
 }  // extern "C"

@@ -106,6 +106,11 @@ bool write_board_setup(const std::filesystem::path& ini, const BoardSetup& setup
     return written;
 }
 
+bool write_cell_parameter(const std::filesystem::path& ini, const CellParameter& p)
+{
+    return write_private_profile_string("Cell", p.key, number(p.value), ini);
+}
+
 SweepSettings read_sweep_settings(const std::filesystem::path& ini, const BoardSetup& setup,
                                   const SweepSettings& defaults)
 {
@@ -123,6 +128,8 @@ SweepSettings read_sweep_settings(const std::filesystem::path& ini, const BoardS
     if (const auto rate = read_number(ini, "Sweep", "Rate")) s.rate = rate_code_of(setup, *rate);
     s.times = whole(read_number(ini, "Sweep", "Count"), defaults.times);
     s.dir = whole(read_number(ini, "Sweep", "Direction"), defaults.dir);
+    if (const auto quiet = read_number(ini, "Sweep", "Quiet"); quiet && *quiet >= 0.0)
+        s.quiet_ms = static_cast<int32_t>(std::min(std::round(*quiet * 1000.0), double(INT32_MAX)));
     return s;
 }
 
@@ -144,6 +151,7 @@ bool write_sweep_settings(const std::filesystem::path& ini, const BoardSetup& se
     put("Rate", number(volts_per_second));
     put("Count", std::to_string(s.times));
     put("Direction", std::to_string(s.dir));
+    put("Quiet", number(s.quiet_ms / 1000.0));
     return written;
 }
 

@@ -34,11 +34,15 @@ bool write_board_setup(const std::filesystem::path& ini_file, const BoardSetup& 
 
 // The sweep program in section [Sweep], potentials in volts and the rate in
 // volts per second, so that it means the same sweep after the converter or
-// the tick was changed. Missing keys read as the given defaults.
+// the tick was changed, the quiet time in seconds. Missing keys read as the
+// given defaults.
 SweepSettings read_sweep_settings(const std::filesystem::path& ini_file, const BoardSetup& setup,
                                   const SweepSettings& defaults);
 bool write_sweep_settings(const std::filesystem::path& ini_file, const BoardSetup& setup,
                           const SweepSettings& settings);
+
+// One value of the cell in section [Cell].
+bool write_cell_parameter(const std::filesystem::path& ini_file, const CellParameter& parameter);
 
 // The factory sweep for a setup: 0 V standby, begin and end; -1 V .. +1 V
 // at 0.2 V/s; 3 cycles, rising first.

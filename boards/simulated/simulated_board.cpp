@@ -19,6 +19,7 @@ constexpr int16_t kDefaultDeviceType = 1;
 constexpr const char* kDriverName = "KURVO Simulated Board";
 constexpr const char* kDriverVersion = "1.0";
 constexpr int64_t kLargestCycleNumber = 32767;
+constexpr const char* kCurrentRangeKey = "CurrentRange";
 
 constexpr Converter kFactoryConverter{};
 static_assert(kFactoryConverter.zero_code() == SimulatedBoard::kZeroCode &&
@@ -441,6 +442,43 @@ int16_t SimulatedBoard::AnalogueWinHelp(WindowHandle window)
     if (windows_ == nullptr) return -1;
     windows_->show_help(kBoardHelpContext, window);
     return 0;
+}
+
+std::optional<int16_t> SimulatedBoard::GetAnalogueSweepEnd(int16_t g)
+{
+    return setting(g, &SweepSettings::end);
+}
+
+std::optional<int32_t> SimulatedBoard::GetAnalogueSweepQuiet(int16_t g)
+{
+    return setting(g, &SweepSettings::quiet_ms);
+}
+
+int16_t SimulatedBoard::SetAnalogueSweepQuiet(int16_t g, int32_t milliseconds)
+{
+    if (milliseconds < 0) return -1;
+    return set_setting(g, &SweepSettings::quiet_ms, milliseconds);
+}
+
+std::optional<float> SimulatedBoard::GetAnalogueCurrentRange(int16_t)
+{
+    return static_cast<float>(parameter_value(setup_.cell, kCurrentRangeKey));
+}
+
+int16_t SimulatedBoard::SetAnalogueCurrentRange(int16_t, float microamps_per_volt)
+{
+    for (CellParameter& p : setup_.cell.parameters) {
+        if (p.key != kCurrentRangeKey) continue;
+        const double value = microamps_per_volt;
+        if (!(value >= p.minimum && value <= p.maximum)) return -1;
+        // The readings so far were taken on the old range.
+        catch_up();
+        p.value = value;
+        potentiostat_ = make_potentiostat(setup_.cell);
+        write_cell_parameter(ini_file_, p);
+        return 0;
+    }
+    return -1;
 }
 
 }  // namespace kurvo

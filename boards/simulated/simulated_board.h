@@ -109,6 +109,15 @@ public:
     int16_t AboutAnalogue(WindowHandle window) override;
     int16_t AnalogueWinHelp(WindowHandle window) override;
 
+    std::optional<int16_t> GetAnalogueSweepEnd(int16_t generator) override;
+    std::optional<int32_t> GetAnalogueSweepQuiet(int16_t generator) override;
+    // A negative quiet time is refused (-1).
+    int16_t SetAnalogueSweepQuiet(int16_t generator, int32_t milliseconds) override;
+    // The cell's current range: it applies at once and is kept in the INI
+    // file; one outside what the setup dialog allows is refused (-1).
+    std::optional<float> GetAnalogueCurrentRange(int16_t unit) override;
+    int16_t SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt) override;
+
 private:
     // Takes the setup and the sweep program from the INI file.
     void load_setup();

@@ -17,6 +17,9 @@ struct SweepSettings {
     uint16_t rate = 0;   // 65535: one output code per tick
     int16_t times = 1;   // > 0 a count, <= 0 endless
     int16_t dir = 0;     // 0 rising first, anything else falling first
+    // Kept with the program for the program, which holds the sweep at
+    // Begin this long before it starts; the generator itself does not use it.
+    int32_t quiet_ms = 0;
 };
 
 // Sweep generator 0 of the board, advanced tick by tick. A cycle runs from

@@ -52,6 +52,16 @@ public:
         if (after_dialog) after_dialog();
         return choice;
     }
+    std::optional<FileChoice> show_open_method(const std::string& folder,
+                                               const std::string& name) override
+    {
+        return dialogs_.show_open_method(folder, name);
+    }
+    std::optional<FileChoice> show_save_method(const std::string& folder,
+                                               const std::string& name) override
+    {
+        return dialogs_.show_save_method(folder, name);
+    }
 
     std::function<void()> after_dialog;
 

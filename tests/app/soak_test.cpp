@@ -103,6 +103,14 @@ public:
     {
         return std::exchange(next_save, std::nullopt);
     }
+    std::optional<FileChoice> show_open_method(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<FileChoice> show_save_method(const std::string&, const std::string&) override
+    {
+        return std::nullopt;
+    }
 
     int messages = 0;
     std::optional<FileChoice> next_save;

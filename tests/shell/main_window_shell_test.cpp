@@ -79,7 +79,8 @@ struct Row {
     const char* shortcut;
 };
 
-TEST_F(MainWindowShellTest, MenuBarHoldsTheWholeTreeInOrderAllEnabled)
+// Everything is enabled at startup but 保持, which needs a run.
+TEST_F(MainWindowShellTest, MenuBarHoldsTheWholeTreeInOrderAllEnabledButTheHold)
 {
     const std::vector<std::pair<const char*, std::vector<Row>>> tree = {
         {"ﾌｧｲﾙ(&F)",
@@ -91,9 +92,11 @@ TEST_F(MainWindowShellTest, MenuBarHoldsTheWholeTreeInOrderAllEnabled)
           {"垂直方向の縮小(&H)", ""}, {nullptr, ""}, {"元の位置に戻す(&H)", ""}}},
         {"設定(&S)",
          {{"掃引(&W)...", ""}, {"記録の方法(&R)...", ""}, {"注釈の設定(&C)...", ""},
+          {nullptr, ""}, {"測定条件の読み込み(&L)...", ""}, {"測定条件の保存(&M)...", ""},
           {nullptr, ""}, {"トリガファイルの参照(&R)...", ""}}},
         {"制御(&C)",
-         {{"開始(&C)", "Ctrl+Q"}, {"中断(&P)", "Ctrl+S"}, {nullptr, ""}, {"トリガ(&T)", ""}}},
+         {{"開始(&C)", "Ctrl+Q"}, {"中断(&P)", "Ctrl+S"}, {"保持(&H)", ""}, {nullptr, ""},
+          {"トリガ(&T)", ""}}},
         {"環境(&V)",
          {{"チャンネルの割り当て(&C)...", ""}, {"AD/DA ボードの設定(&A)...", ""}, {nullptr, ""},
           {"AD/DA バージョン情報(&B)...", ""}}},
@@ -119,7 +122,8 @@ TEST_F(MainWindowShellTest, MenuBarHoldsTheWholeTreeInOrderAllEnabled)
             EXPECT_EQ(item->text().toStdString(), rows[i].caption);
             EXPECT_EQ(item->shortcut().toString().toStdString(), rows[i].shortcut)
                 << rows[i].caption;
-            EXPECT_TRUE(item->isEnabled()) << rows[i].caption;
+            EXPECT_EQ(item->isEnabled(), std::string(rows[i].caption) != "保持(&H)")
+                << rows[i].caption;
             EXPECT_FALSE(item->isChecked()) << rows[i].caption;
         }
     }
@@ -322,10 +326,13 @@ TEST_F(MainWindowShellTest, ControlsSitAtTheirDesignPlacesWithIconRedForegroundA
         Control control;
         int left, top, width, height;
     } places[] = {
+        // The hold button sits beside 中断; the buttons and read-outs after
+        // it have moved one button to the right.
         {Control::ReadyButton, 240, 120, 360, 360},    {Control::ContinueButton, 600, 120, 360, 360},
-        {Control::OptionButton, 1680, 120, 360, 360},  {Control::HomeButton, 3600, 120, 360, 360},
-        {Control::XText, 4200, 120, 1095, 390},        {Control::YText, 5400, 120, 1095, 390},
-        {Control::StatusText, 6600, 120, 1095, 390},   {Control::Option3DUp, 240, 120, 735, 270},
+        {Control::PauseButton, 960, 120, 360, 360},    {Control::HoldButton, 1320, 120, 360, 360},
+        {Control::OptionButton, 2040, 120, 360, 360},  {Control::HomeButton, 3960, 120, 360, 360},
+        {Control::XText, 4560, 120, 1095, 390},        {Control::YText, 5760, 120, 1095, 390},
+        {Control::StatusText, 6960, 120, 1095, 390},   {Control::Option3DUp, 240, 120, 735, 270},
         {Control::Option3DDown, 240, 480, 855, 270},   {Control::Panel3DTimes, 240, 840, 855, 375},
     };
     for (const auto& p : places)

@@ -394,7 +394,8 @@ TEST_F(SettingsDialogKeys, SweepTabOrderEntersTheDirectionAtTheSelectedOption)
         EXPECT_EQ(tab_chain(), (std::vector<std::string>{
                                    "IDOK", "IDCANCEL", "TextLow", option, "TextHigh", "TextBegin",
                                    "ComboControl", "TextRate", "TextTimes", "CheckEndless",
-                                   "SweepHelp", "TextReady", "ButtonGetReady", "CommandCopy"}));
+                                   "SweepHelp", "TextReady", "ButtonGetReady", "CommandCopy",
+                                   "TextQuiet"}));
     }
 }
 

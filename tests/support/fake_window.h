@@ -131,6 +131,21 @@ public:
         save_initial_names.push_back(initial);
         return take(save_choices);
     }
+    // The method file dialogs: choices from `method_open_choices` / `method_save_choices`.
+    std::optional<FileChoice> show_open_method(const std::string& folder,
+                                               const std::string& initial) override
+    {
+        open_folders.push_back(folder);
+        open_initial_names.push_back(initial);
+        return take(method_open_choices);
+    }
+    std::optional<FileChoice> show_save_method(const std::string& folder,
+                                               const std::string& initial) override
+    {
+        save_folders.push_back(folder);
+        save_initial_names.push_back(initial);
+        return take(method_save_choices);
+    }
 
     void set_text(const std::string& t) override { clipboard_text = t; ++clipboard_writes; }
     void set_busy(bool b) override { busy_history.push_back(b); }
@@ -205,6 +220,8 @@ public:
 
     std::deque<std::optional<FileChoice>> open_choices;
     std::deque<std::optional<FileChoice>> save_choices;
+    std::deque<std::optional<FileChoice>> method_open_choices;
+    std::deque<std::optional<FileChoice>> method_save_choices;
     std::vector<std::string> open_initial_names;
     std::vector<std::string> save_initial_names;
     std::vector<std::string> open_folders;  // the folder each dialog opened in

@@ -1,0 +1,492 @@
+#include "app/method_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <variant>
+
+#include "app/file_dialog.h"
+#include "app/plot_view.h"
+#include "base/number_text.h"
+#include "base/profile.h"
+#include "base/profile_text.h"
+#include "base/replacing_file.h"
+#include "dialogs/comment.h"
+#include "dialogs/formkurv.h"
+#include "dialogs/sweep.h"
+#include "state/annotation_summary.h"
+#include "state/main_window.h"
+#include "state/quiet_time.h"
+
+namespace kurvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A method file is a few dozen lines; anything much larger is something else.
+constexpr std::uintmax_t kLargestMethodFile = 64 * 1024;
+constexpr std::size_t kBufferSize = 4096;
+// What a missing key reads as: no value of a profile line holds a line break.
+const char* const kMissing = "\n";
+const char* const kProposedName = "測定条件.ini";
+
+struct Key {
+    const char* section;
+    const char* name;
+};
+
+constexpr Key kStandby{"Sweep", "Standby"};
+constexpr Key kBegin{"Sweep", "Begin"};
+constexpr Key kEndAtBegin{"Sweep", "EndAtBegin"};
+constexpr Key kEnd{"Sweep", "End"};
+constexpr Key kLow{"Sweep", "Low"};
+constexpr Key kHigh{"Sweep", "High"};
+constexpr Key kRate{"Sweep", "Rate"};
+constexpr Key kCount{"Sweep", "Count"};
+constexpr Key kDirection{"Sweep", "Direction"};
+constexpr Key kQuiet{"Sweep", "Quiet"};
+constexpr Key kOnChange{"Recording", "TriggerEvent"};
+constexpr Key kInterval{"Recording", "TimeInterval"};
+constexpr Key kXDelta{"Recording", "xDelta"};
+constexpr Key kYDelta{"Recording", "yDelta"};
+constexpr Key kExtra{"Recording", "WithExtChannel"};
+constexpr Key kCurrentRange{"Instrument", "CurrentRange"};
+
+// The channel settings, with the highest channel each list of the channel
+// dialog offers.
+struct ChannelKey {
+    Key key;
+    int16_t MeasurementState::*setting;
+    int highest;
+};
+constexpr ChannelKey kChannels[] = {
+    {{"Channels", "nInputChannel0"}, &MeasurementState::nInputChannel0, 3},
+    {{"Channels", "nInputChannel1"}, &MeasurementState::nInputChannel1, 3},
+    {{"Channels", "nInputChannel2"}, &MeasurementState::nInputChannel2, 3},
+    {{"Channels", "nInputChannel3"}, &MeasurementState::nInputChannel3, 3},
+    {{"Channels", "nOutputChannel0"}, &MeasurementState::nOutputChannel0, 1},
+};
+
+struct TextKey {
+    Key key;
+    std::string CommentForm::*field;
+};
+constexpr TextKey kTexts[] = {
+    {{"Annotation", "Operator"}, &CommentForm::TextName},
+    {{"Annotation", "Sample"}, &CommentForm::TextSample},
+    {{"Annotation", "Comment"}, &CommentForm::TextComment},
+    {{"Annotation", "CPU"}, &CommentForm::TextCPU},
+    {{"Annotation", "InName0"}, &CommentForm::TextInName},
+    {{"Annotation", "OutName0"}, &CommentForm::TextOutName},
+};
+
+// The dialogs' fields and the keys their values come from.
+struct SweepField {
+    std::string Sweep::*field;
+    Key key;
+};
+constexpr SweepField kSweepFields[] = {
+    {&Sweep::TextReady, kStandby}, {&Sweep::TextBegin, kBegin}, {&Sweep::TextEnd, kEnd},
+    {&Sweep::TextLow, kLow},       {&Sweep::TextHigh, kHigh},   {&Sweep::TextRate, kRate},
+    {&Sweep::TextTimes, kCount},   {&Sweep::TextQuiet, kQuiet},
+};
+struct RecordingField {
+    std::string FormKurvoDlg::*field;
+    Key key;
+};
+constexpr RecordingField kRecordingFields[] = {
+    {&FormKurvoDlg::TextOnTimeInterval, kInterval},
+    {&FormKurvoDlg::TextOnDataX, kXDelta},
+    {&FormKurvoDlg::TextOnDataY, kYDelta},
+};
+
+std::string fixed(double value, int decimals)
+{
+    return format_number(value, "#0." + std::string(static_cast<std::size_t>(decimals), '0'));
+}
+
+// The program's number text with a zero before the point, as a person writes it.
+std::string readable(float value)
+{
+    std::string text = plain_number(value);
+    if (text.starts_with(".")) text.insert(0, "0");
+    if (text.starts_with("-.")) text.insert(1, "0");
+    return text;
+}
+
+// Volts with the fewest decimals (at least three) that read back as the
+// same output code.
+std::string potential_value(AnalogDriver& driver, int16_t code)
+{
+    const float volts = driver.ConvertAnalogueFloat(0, code);
+    for (int decimals = 3; decimals <= 7; ++decimals) {
+        const std::string text = fixed(volts, decimals);
+        if (driver.ConvertAnalogueBinary(0, static_cast<float>(leading_number(text))) == code)
+            return text;
+    }
+    return fixed(volts, 3);
+}
+
+// V/s with the fewest decimals (at least three) that read back as the same
+// rate code, in the sweep dialog's conversion.
+std::string rate_value(MainWindow& window, uint16_t rate_code)
+{
+    const int16_t tick = window.driver.GetAnalogueTimeTick(0);
+    const double volts_per_code = window.state.volts_per_output_code;
+    if (tick <= 0 || !(volts_per_code > 0.0)) return "0";
+    const double ticks_per_second = 1000.0 / tick * 1000.0;
+    const double rate = rate_code / 65535.0 * ticks_per_second * volts_per_code;
+    for (int decimals = 3; decimals <= 9; ++decimals) {
+        const std::string text = fixed(rate, decimals);
+        const double back =
+            std::round(leading_number(text) / volts_per_code / 1000.0 / (1000.0 / tick) * 65535.0);
+        if (back == rate_code) return text;
+    }
+    return fixed(rate, 9);
+}
+
+class MethodWriter {
+public:
+    void comment(std::string_view text) { line("; " + std::string(text)); }
+    void section(const char* name)
+    {
+        if (!text_.empty()) line("");
+        line("[" + std::string(name) + "]");
+    }
+    void value(const Key& key, const std::string& value) { line(std::string(key.name) + "=" + value); }
+    const std::string& text() const { return text_; }
+
+private:
+    void line(const std::string& text) { text_ += text + "\n"; }
+    std::string text_;
+};
+
+bool valid_utf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3
+                                   : (byte >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::optional<double> exact_number(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Reads the values of a method file; the first value that cannot be used is
+// what the operator is told about, the others read as nothing.
+class MethodReader {
+public:
+    explicit MethodReader(fs::path file) : file_(std::move(file)) {}
+
+    bool has(const Key& key) const { return raw(key) != kMissing; }
+
+    std::string text(const Key& key)
+    {
+        std::string value = raw(key);
+        if (value == kMissing) {
+            missing(key);
+            return {};
+        }
+        if (!valid_utf8(value)) {
+            refuse(key, "", "UTF-8 の文字として読めません。");
+            return {};
+        }
+        return value;
+    }
+
+    // The value as written, when the whole of it is a number.
+    std::string number(const Key& key)
+    {
+        const std::string value = text(key);
+        if (!error_.empty()) return {};
+        if (!exact_number(value)) refuse(key, value, "数値を書いてください。");
+        return value;
+    }
+
+    int integer(const Key& key, int lowest, int highest, const std::string& what)
+    {
+        const std::string value = number(key);
+        if (!error_.empty()) return 0;
+        const double v = *exact_number(value);
+        if (v != std::trunc(v) || v < lowest || v > highest) {
+            refuse(key, value, what);
+            return 0;
+        }
+        return static_cast<int>(v);
+    }
+
+    bool flag(const Key& key) { return integer(key, 0, 1, "0 か 1 を書いてください。") == 1; }
+
+    void refuse(const Key& key, const std::string& value, const std::string& why)
+    {
+        if (!error_.empty()) return;
+        error_ = "[" + std::string(key.section) + "] " + key.name;
+        if (!value.empty()) error_ += "=" + value;
+        error_ += ": " + why;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    std::string raw(const Key& key) const
+    {
+        return get_private_profile_string(key.section, key.name, kMissing, kBufferSize, file_);
+    }
+    void missing(const Key& key)
+    {
+        if (error_.empty())
+            error_ = "[" + std::string(key.section) + "] " + key.name + " がありません。";
+    }
+
+    fs::path file_;
+    std::string error_;
+};
+
+std::string refused_file(const std::string& path, const std::string& why)
+{
+    return "測定条件ファイル " + path + " を読み込めませんでした。\n" + why +
+           "\n設定は何も変えていません。";
+}
+
+// Whether the file is one to read at all.
+std::string unusable(const std::string& path)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || status.type() != fs::file_type::regular) return "ファイルがありません。";
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return "ファイルを読めません。";
+    if (size > kLargestMethodFile) return "測定条件ファイルにしては大きすぎます (64 KB まで)。";
+    return {};
+}
+
+// The potentials the main window mirrors, re-read after the board changed,
+// as after the sweep dialog.
+void mirror_potentials(MainWindow& window)
+{
+    MeasurementState& s = window.state;
+    AnalogDriver& driver = window.driver;
+    s.high_code = driver.GetAnalogueSweepHigh(0);
+    s.low_code = driver.GetAnalogueSweepLow(0);
+    s.begin_code = driver.GetAnalogueSweepBegin(0);
+    s.rest_code = driver.GetAnalogueSweepRest(0);
+}
+
+}  // namespace
+
+std::string method_text(MainWindow& window)
+{
+    AnalogDriver& driver = window.driver;
+    const MeasurementState& s = window.state;
+    MethodWriter out;
+    out.comment("KURVO 測定条件ファイル");
+    out.comment("電位は V、掃引速度は V/s、時間は秒です。「;」で始まる行は読み飛ばされます。");
+    out.comment("書き換えたら [設定] → [測定条件の読み込み] で読み込みます。");
+
+    out.section("Sweep");
+    out.comment("待機電位、開始電位、下限 (LOW)、上限 (HIGH)");
+    out.value(kStandby, potential_value(driver, driver.GetAnalogueSweepRest(0)));
+    const int16_t begin = driver.GetAnalogueSweepBegin(0);
+    out.value(kBegin, potential_value(driver, begin));
+    out.value(kLow, potential_value(driver, driver.GetAnalogueSweepLow(0)));
+    out.value(kHigh, potential_value(driver, driver.GetAnalogueSweepHigh(0)));
+    out.comment("EndAtBegin: 1 なら終了電位は開始電位と同じ (End は使いません)、0 なら End");
+    const std::optional<int16_t> end = driver.GetAnalogueSweepEnd(0);
+    out.value(kEndAtBegin, !end || *end == begin ? "1" : "0");
+    out.value(kEnd, potential_value(driver, end.value_or(begin)));
+    out.value(kRate, rate_value(window, driver.GetAnalogueSweepRate(0)));
+    out.comment("Count: 掃引回数、0 はエンドレス");
+    out.value(kCount, std::to_string(std::max<int>(0, driver.GetAnalogueSweepTimes(0))));
+    out.comment("Direction: 0 は上昇 (HIGH 側) から、1 は下降 (LOW 側) から");
+    out.value(kDirection, driver.GetAnalogueSweepDir(0) == 0 ? "0" : "1");
+    out.comment("Quiet: 静止時間 (掃引の前に開始電位で待つ秒数)");
+    out.value(kQuiet, format_number(quiet_time_ms(window) / 1000.0, "#0.0##"));
+
+    out.section("Recording");
+    out.comment("TriggerEvent: 1 は変化したときに記録 (xDelta、yDelta V)、0 は一定時間ごと (TimeInterval 秒)");
+    out.value(kOnChange, s.TriggerEvent != 0 ? "1" : "0");
+    out.value(kInterval, readable(s.TimeInterval));
+    out.value(kXDelta, readable(s.xDelta));
+    out.value(kYDelta, readable(s.yDelta));
+    out.comment("WithExtChannel: 1 は随伴計測チャンネル (Y1、Y2) も記録");
+    out.value(kExtra, s.WithExtChannel == 1 ? "1" : "0");
+
+    out.section("Channels");
+    out.comment("入力チャンネル X、Y、Y1、Y2 (0〜3) と出力チャンネル (0〜1)");
+    for (const ChannelKey& c : kChannels) out.value(c.key, std::to_string(s.*c.setting));
+
+    if (const std::optional<float> range = driver.GetAnalogueCurrentRange(0)) {
+        out.section("Instrument");
+        out.comment("CurrentRange: 電流レンジ (µA/V)");
+        out.value(kCurrentRange, readable(*range));
+    }
+
+    out.section("Annotation");
+    CommentDlg comments;
+    comments.open(window);
+    for (const TextKey& t : kTexts)
+        out.value(t.key, profile_value_for(single_line(comments.form.*t.field)));
+    return out.text();
+}
+
+bool save_method(MainWindow& window, const std::string& path)
+{
+    const std::string text = method_text(window);
+    ReplacingFile file(path);
+    file.write(text);
+    if (!file.commit()) {
+        window.ui.messages.message_box("測定条件ファイル " + path + " を保存できませんでした。",
+                                       window.document.app_title, Buttons::Ok,
+                                       Icon::Exclamation);
+        return false;
+    }
+    window.state.method_file = path;
+    window.state.method_text = text;
+    return true;
+}
+
+std::string load_method(MainWindow& window, const std::string& path)
+{
+    if (const std::string why = unusable(path); !why.empty()) return refused_file(path, why);
+    MethodReader in(path);
+    MeasurementState& s = window.state;
+
+    // Every value is read and checked before anything is changed.
+    Sweep sweep;
+    sweep.open(window);
+    sweep.TextReady = in.number(kStandby);
+    sweep.TextBegin = in.number(kBegin);
+    sweep.TextLow = in.number(kLow);
+    sweep.TextHigh = in.number(kHigh);
+    sweep.CheckEndAtBegin = in.flag(kEndAtBegin);
+    if (!sweep.CheckEndAtBegin || in.has(kEnd)) sweep.TextEnd = in.number(kEnd);
+    if (!sweep.CheckEndAtBegin && !sweep.end_box_enabled)
+        in.refuse(kEndAtBegin, "0",
+                  "このボードのドライバは終了電位を扱えないため、終了電位は開始電位と同じになります。"
+                  "EndAtBegin=1 にしてください。");
+    sweep.TextRate = in.number(kRate);
+    const int count = in.integer(kCount, 0, 32767, "0 から 32767 までの整数を書いてください。");
+    sweep.CheckEndless = count == 0;
+    sweep.TextTimes = std::to_string(count == 0 ? 1 : count);
+    sweep.OptionDown = in.integer(kDirection, 0, 1, "0 か 1 を書いてください。") == 1;
+    sweep.OptionUp = !sweep.OptionDown;
+    sweep.TextQuiet = in.number(kQuiet);
+
+    FormKurvoDlg recording;
+    recording.open(window);
+    if (in.flag(kOnChange))
+        recording.data_click(window);
+    else
+        recording.time_click(window);
+    recording.TextOnTimeInterval = in.number(kInterval);
+    recording.TextOnDataX = in.number(kXDelta);
+    recording.TextOnDataY = in.number(kYDelta);
+    recording.CheckExtChannel = in.flag(kExtra) ? CheckState::Checked : CheckState::Cleared;
+
+    int16_t channels[std::size(kChannels)] = {};
+    for (std::size_t i = 0; i < std::size(kChannels); ++i)
+        channels[i] = static_cast<int16_t>(
+            in.integer(kChannels[i].key, 0, kChannels[i].highest,
+                       "0 から " + std::to_string(kChannels[i].highest) +
+                           " までのチャンネル番号を書いてください。"));
+
+    std::optional<float> current_range;
+    if (in.has(kCurrentRange)) {
+        const std::string value = in.number(kCurrentRange);
+        const std::optional<double> range = exact_number(value);
+        if (range && !(*range > 0.0 && *range <= 1.0e30))
+            in.refuse(kCurrentRange, value, "0 より大きい値を書いてください。");
+        else if (range)
+            current_range = static_cast<float>(*range);
+    }
+
+    CommentDlg comments;
+    comments.open(window);
+    for (const TextKey& t : kTexts) comments.form.*t.field = in.text(t.key);
+
+    if (!in.error().empty()) return refused_file(path, in.error());
+
+    // The checks of the sweep and recording dialogs, as their OK makes them.
+    const auto swept = sweep.check(window);
+    if (const auto* refusal = std::get_if<Refusal<Sweep>>(&swept)) {
+        for (const SweepField& f : kSweepFields)
+            if (f.field == refusal->field)
+                in.refuse(f.key, sweep.*f.field, refusal->text);
+        return refused_file(path, in.error().empty() ? refusal->text : in.error());
+    }
+    const auto recorded = recording.check();
+    if (const auto* refusal = std::get_if<Refusal<FormKurvoDlg>>(&recorded)) {
+        for (const RecordingField& f : kRecordingFields)
+            if (f.field == refusal->field)
+                in.refuse(f.key, recording.*f.field, refusal->text);
+        return refused_file(path, in.error().empty() ? refusal->text : in.error());
+    }
+
+    // The board's current range goes first: a board that refuses it leaves
+    // everything as it was. A board that knows no current range has none to set.
+    if (current_range && window.driver.GetAnalogueCurrentRange(0) &&
+        window.driver.SetAnalogueCurrentRange(0, *current_range) != 0) {
+        in.refuse(kCurrentRange, readable(*current_range),
+                  "ボードがこの電流レンジを受け付けません。");
+        return refused_file(path, in.error());
+    }
+    Sweep::write(window, std::get<SweepWrite>(swept));
+    FormKurvoDlg::write(window, std::get<RecordingWrite>(recorded));
+    for (std::size_t i = 0; i < std::size(kChannels); ++i) s.*kChannels[i].setting = channels[i];
+    comments.ok(window);
+
+    mirror_potentials(window);
+    relayout_view(window);
+    window.ui.controls.set_caption(Control::Panel3DStatusBar, annotation_summary(window));
+    s.method_file = path;
+    s.method_text = method_text(window);
+    return {};
+}
+
+std::string method_file_in_use(MainWindow& window)
+{
+    const MeasurementState& s = window.state;
+    if (s.method_file.empty() || method_text(window) != s.method_text) return {};
+    return s.method_file;
+}
+
+void save_method_command(MainWindow& window)
+{
+    const std::string& last = window.state.method_file;
+    const std::string proposed = last.empty() ? kProposedName : fs::path(last).filename().string();
+    const std::optional<FileChoice> choice =
+        show_file_dialog(window, FileDialogKind::SaveMethod, proposed);
+    if (choice) save_method(window, choice->path);
+}
+
+void load_method_command(MainWindow& window)
+{
+    const std::optional<FileChoice> choice =
+        show_file_dialog(window, FileDialogKind::OpenMethod, "");
+    if (!choice) return;
+    const std::string refusal = load_method(window, choice->path);
+    if (!refusal.empty())
+        window.ui.messages.message_box(refusal, window.document.app_title, Buttons::Ok,
+                                       Icon::Exclamation);
+}
+
+}  // namespace kurvo
