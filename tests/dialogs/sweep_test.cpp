@@ -516,5 +516,132 @@ TEST_F(SweepDialog, CancelWritesNothingButTheMarkersAreReread)
     EXPECT_EQ(window.state.low_code, 1700);
 }
 
+TEST_F(SweepDialog, TheEndPotentialIsTheBeginUnlessTheBoxIsCleared)
+{
+    driver.reports_end = true;
+    Sweep seen = opened();
+    EXPECT_TRUE(seen.CheckEndAtBegin);  // the driver's end is its begin: the default
+    EXPECT_TRUE(seen.end_box_enabled);
+    EXPECT_FALSE(seen.end_enabled);
+    EXPECT_EQ(seen.TextEnd, "-0.200 V");
+
+    open_from_menu([&](Sweep& form) {
+        form.CheckEndAtBegin = false;
+        form.end_click(window);
+        EXPECT_TRUE(form.end_enabled);
+        form.TextEnd = "0.5 V";
+        EXPECT_TRUE(form.ok(window));
+    });
+    EXPECT_EQ(driver.count("SetAnalogueSweepEnd(0,2253)"), 1);
+    seen = opened();
+    EXPECT_FALSE(seen.CheckEndAtBegin);
+    EXPECT_TRUE(seen.end_enabled);
+    EXPECT_EQ(seen.TextEnd, "0.500 V");
+
+    // Checked again, the end is the begin once more, whatever the box holds.
+    driver.calls.clear();
+    open_from_menu([&](Sweep& form) {
+        form.CheckEndAtBegin = true;
+        form.end_click(window);
+        EXPECT_FALSE(form.end_enabled);
+        form.TextBegin = "0.25";
+        EXPECT_TRUE(form.ok(window));
+    });
+    EXPECT_EQ(driver.count("SetAnalogueSweepEnd(0,2150)"), 1);
+    EXPECT_EQ(driver.end, driver.begin);
+}
+
+TEST_F(SweepDialog, AnEndPotentialBeyondSixteenBitCodesIsRefused)
+{
+    driver.reports_end = true;
+    open_from_menu([&](Sweep& form) {
+        form.CheckEndAtBegin = false;
+        form.TextEnd = "80";
+        EXPECT_FALSE(form.ok(window));
+    });
+    EXPECT_EQ(messages(), Strings{"終了電位が設定できる範囲を超えています。"});
+    EXPECT_TRUE(driver.calls.empty());
+    // While the box is checked the end box's text does not count.
+    open_from_menu([&](Sweep& form) {
+        form.TextEnd = "80";
+        EXPECT_TRUE(form.ok(window));
+    });
+}
+
+TEST_F(SweepDialog, ABoardThatCannotTellItsEndKeepsTheEndAtTheBegin)
+{
+    driver.end = 2400;  // set once, but the board cannot say so
+    Sweep seen = opened();
+    EXPECT_TRUE(seen.CheckEndAtBegin);
+    EXPECT_FALSE(seen.end_box_enabled);
+    EXPECT_FALSE(seen.end_enabled);
+    EXPECT_EQ(seen.TextEnd, "-0.200 V");
+    open_from_menu([&](Sweep& form) { EXPECT_TRUE(form.ok(window)); });
+    EXPECT_EQ(driver.end, driver.begin);
+}
+
+TEST_F(SweepDialog, TheQuietTimeIsKeptByTheBoardOrElseByTheProgram)
+{
+    EXPECT_EQ(opened().TextQuiet, "0.0 秒");
+    // A board without a quiet time: the program keeps it (kurvo.INI at shutdown).
+    open_from_menu([&](Sweep& form) {
+        form.TextQuiet = "2.5";
+        EXPECT_TRUE(form.ok(window));
+    });
+    EXPECT_FLOAT_EQ(window.state.QuietTime, 2.5f);
+    EXPECT_EQ(opened().TextQuiet, "2.5 秒");
+
+    driver.quiet_ms = 0;
+    driver.calls.clear();
+    open_from_menu([&](Sweep& form) {
+        form.TextQuiet = "1.234 秒";
+        EXPECT_TRUE(form.ok(window));
+    });
+    EXPECT_EQ(driver.calls.back(), "SetAnalogueSweepQuiet(0,1234)");
+    EXPECT_EQ(opened().TextQuiet, "1.234 秒");
+    EXPECT_FLOAT_EQ(window.state.QuietTime, 2.5f);  // not the program's any more
+}
+
+TEST_F(SweepDialog, QuietTimesOutsideAnHourAreRefused)
+{
+    for (const char* quiet : {"-1", "3600.001", "1e39"}) {
+        ui.messages.clear();
+        driver.calls.clear();
+        open_from_menu([&](Sweep& form) {
+            form.TextQuiet = quiet;
+            EXPECT_FALSE(form.ok(window)) << quiet;
+        });
+        EXPECT_EQ(messages(), Strings{"静止時間は 0 秒から 3600 秒までの値を入力して下さい。"})
+            << quiet;
+        EXPECT_TRUE(driver.calls.empty()) << quiet;
+    }
+    open_from_menu([&](Sweep& form) {
+        form.TextQuiet = "3600";
+        EXPECT_TRUE(form.ok(window));
+    });
+}
+
+TEST_F(SweepDialog, TheEndAndQuietFieldsHaveTopicsOfTheirOwn)
+{
+    open_from_menu([&](Sweep& form) {
+        form.help(window, &Sweep::TextEnd);
+        form.help(window, &Sweep::TextQuiet);
+        form.help(window, &Sweep::TextRate);
+    });
+    EXPECT_EQ(ui.help_contexts, (std::vector<int>{1003, 1004, 1002}));
+}
+
+TEST_F(SweepDialog, ADroppedBeginTakesAnEndThatWasAtTheBeginAlong)
+{
+    driver.reports_end = true;
+    drop_marker_on_marker(window, Control::ImageHigh, Control::ImageBegin);
+    EXPECT_EQ(driver.end, driver.high);
+    // An end of its own stays where it is.
+    driver.end = 1900;
+    drop_marker_on_marker(window, Control::ImageLow, Control::ImageBegin);
+    EXPECT_EQ(driver.begin, driver.low);
+    EXPECT_EQ(driver.end, 1900);
+}
+
 }  // namespace
 }  // namespace kurvo

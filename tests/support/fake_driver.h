@@ -95,6 +95,29 @@ public:
     int16_t AboutAnalogue(WindowHandle) override { return log("AboutAnalogue"); }
     int16_t AnalogueWinHelp(WindowHandle) override { return log("AnalogueWinHelp"); }
 
+    // The optional operations, there only when a test turns them on.
+    bool reports_end = false;
+    std::optional<int32_t> quiet_ms;       // set: the board keeps a quiet time
+    std::optional<float> current_range;    // set: the board knows its current range
+    std::optional<int16_t> GetAnalogueSweepEnd(int16_t) override
+    {
+        return reports_end ? std::optional<int16_t>(end) : std::nullopt;
+    }
+    std::optional<int32_t> GetAnalogueSweepQuiet(int16_t) override { return quiet_ms; }
+    int16_t SetAnalogueSweepQuiet(int16_t g, int32_t v) override
+    {
+        if (!quiet_ms) return -1;
+        quiet_ms = v;
+        return log("SetAnalogueSweepQuiet", g, v);
+    }
+    std::optional<float> GetAnalogueCurrentRange(int16_t) override { return current_range; }
+    int16_t SetAnalogueCurrentRange(int16_t u, float v) override
+    {
+        if (!current_range) return -1;
+        current_range = v;
+        return log("SetAnalogueCurrentRange", u, static_cast<long>(v));
+    }
+
     int count(const std::string& call) const
     {
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
