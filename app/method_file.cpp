@@ -410,11 +410,12 @@ std::string load_method(MainWindow& window, const std::string& path)
                            " までのチャンネル番号を書いてください。"));
 
     std::optional<float> current_range;
+    std::string current_range_text;
     if (in.has(kCurrentRange)) {
-        const std::string value = in.number(kCurrentRange);
-        const std::optional<double> range = exact_number(value);
+        current_range_text = in.number(kCurrentRange);
+        const std::optional<double> range = exact_number(current_range_text);
         if (range && !(*range > 0.0 && *range <= 1.0e30))
-            in.refuse(kCurrentRange, value, "0 より大きい値を書いてください。");
+            in.refuse(kCurrentRange, current_range_text, "0 より大きい値を書いてください。");
         else if (range)
             current_range = static_cast<float>(*range);
     }
@@ -445,8 +446,7 @@ std::string load_method(MainWindow& window, const std::string& path)
     // everything as it was. A board that knows no current range has none to set.
     if (current_range && window.driver.GetAnalogueCurrentRange(0) &&
         window.driver.SetAnalogueCurrentRange(0, *current_range) != 0) {
-        in.refuse(kCurrentRange, readable(*current_range),
-                  "ボードがこの電流レンジを受け付けません。");
+        in.refuse(kCurrentRange, current_range_text, "ボードがこの電流レンジを受け付けません。");
         return refused_file(path, in.error());
     }
     Sweep::write(window, std::get<SweepWrite>(swept));

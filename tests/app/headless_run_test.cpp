@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/method_file.h"
 #include "app/window_lifecycle.h"
 #include "base/cp932.h"
 #include "base/simulated_clock.h"
@@ -142,6 +143,119 @@ TEST(SimulateOptionsTest, BadOptionsSayWhatIsWrong)
         EXPECT_NE(error.find(c.mentions), std::string::npos)
             << (c.args.empty() ? "(none)" : c.args.front()) << ": " << error;
     }
+}
+
+TEST(SimulateOptionsTest, ReadsTheEndTheQuietTimeAndTheMethodFile)
+{
+    const SimulateOptions o =
+        parsed({"--end", "0.5", "--quiet=5", "--method", "cv.ini", "run.esv"});
+    EXPECT_EQ(o.end_v, 0.5);
+    EXPECT_EQ(o.quiet_s, 5.0);
+    EXPECT_EQ(o.method_file, "cv.ini");
+    const struct {
+        std::vector<std::string> args;
+        std::string mentions;
+    } cases[] = {
+        {{"--end", "6", "a.esv"}, "-5〜+5 V"},
+        {{"--quiet", "-1", "a.esv"}, "--quiet"},
+        {{"--quiet", "3601", "a.esv"}, "3600"},
+        {{"--quiet", "soon", "a.esv"}, "soon"},
+        {{"--method"}, "--method"},
+    };
+    for (const auto& c : cases) {
+        SimulateOptions options;
+        const std::string error = parse_simulate_options(c.args, options);
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.args.front() << ": " << error;
+    }
+}
+
+// The X column of a data file's samples, in order.
+std::vector<double> potentials_of(const std::vector<std::string>& lines)
+{
+    std::vector<double> x;
+    for (const std::string& line : lines)
+        if (!line.empty() && line[0] != ';' && line[0] != '^') x.push_back(std::stod(line));
+    return x;
+}
+
+TEST_F(HeadlessRunTest, AnEndPotentialEndsTheLastCycleThere)
+{
+    TempDir folder;
+    const auto file = folder.path() / "end.esv";
+    const SimulateOptions options =
+        parsed({"--low", "-0.5", "--high", "1", "--begin", "-0.5", "--end", "0.5", "--rate", "0.5",
+                "--cycles", "2", "--interval", "0.05", file.string()});
+    const SimulateResult result = run_simulation(options, folder.path(), kStart);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.cycles, 2);
+    const std::vector<double> x = potentials_of(lines_of(file));
+    ASSERT_FALSE(x.empty());
+    EXPECT_NEAR(*std::min_element(x.begin(), x.end()), -0.5, 0.03);
+    EXPECT_NEAR(*std::max_element(x.begin(), x.end()), 1.0, 0.03);
+    EXPECT_NEAR(x.back(), 0.5, 0.03);
+    // Two cycles of 6 s each, then 1 V back up from -0.5 V to the end: 2 s more.
+    EXPECT_NEAR(result.samples, 280, 3);
+}
+
+TEST_F(HeadlessRunTest, AQuietTimeRecordsNothingWhileItLasts)
+{
+    TempDir folder;
+    const auto plain = folder.path() / "plain.esv";
+    const auto quiet = folder.path() / "quiet.esv";
+    const std::vector<std::string> common{"--begin", "-0.5", "--rate", "1", "--cycles", "1",
+                                          "--interval", "0.1"};
+    auto with = [&](std::vector<std::string> args, const std::filesystem::path& out) {
+        args.insert(args.begin(), common.begin(), common.end());
+        args.push_back(out.string());
+        return run_simulation(parsed(args), folder.path(), kStart);
+    };
+    const SimulateResult without_quiet = with({}, plain);
+    const SimulateResult with_quiet = with({"--quiet", "5"}, quiet);
+    ASSERT_EQ(with_quiet.error, "");
+    EXPECT_NEAR(with_quiet.samples, without_quiet.samples, 1);
+    EXPECT_NEAR(potentials_of(lines_of(quiet)).front(), -0.5, 0.11);
+}
+
+TEST_F(HeadlessRunTest, AMethodFileSetsTheRunAndTheFileNamesIt)
+{
+    TempDir folder;
+    const auto method = folder.path() / "cv.ini";
+    {
+        TempDir scratch;
+        SimulatedClock clock(kStart);
+        SimulatedBoard board(clock, scratch.path());
+        Settings settings("kurvo", scratch.path());
+        testing::FakeWindow ui;
+        MainWindow window(board, settings, clock, ui.ports());
+        startup(window);
+        board.SetAnalogueSweepRate(0, 13422);  // 0.5 V/s
+        board.SetAnalogueSweepTimes(0, 1);
+        ASSERT_TRUE(save_method(window, method.string()));
+    }
+    const auto named = folder.path() / "named.esv";
+    SimulateResult result =
+        run_simulation(parsed({"--method", method.string(), named.string()}), folder.path(), kStart);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.cycles, 1);
+    std::vector<std::string> lines = lines_of(named);
+    EXPECT_TRUE(has_line(lines, ";掃引速度 : 0.500 V/s"));
+    EXPECT_EQ(lines.back(), ";測定条件ファイル = " + method.string());
+
+    // An option on top of it: the settings are no longer the method's.
+    const auto changed = folder.path() / "changed.esv";
+    result = run_simulation(parsed({"--method", method.string(), "--rate", "1", changed.string()}),
+                            folder.path(), kStart);
+    ASSERT_EQ(result.error, "");
+    lines = lines_of(changed);
+    EXPECT_TRUE(has_line(lines, ";掃引速度 : 1.000 V/s"));
+    EXPECT_EQ(lines.back().find(";測定条件ファイル"), std::string::npos);
+
+    std::string text = file_bytes(method);
+    text.replace(text.find("\nRate=0.500\n"), 12, "\nRate=fast\n");
+    std::ofstream(method, std::ios::binary | std::ios::trunc) << text;
+    result = run_simulation(parsed({"--method", method.string(), changed.string()}),
+                            folder.path(), kStart);
+    EXPECT_NE(result.error.find("[Sweep] Rate=fast"), std::string::npos) << result.error;
 }
 
 // The same run through the program's window logic and through the headless
