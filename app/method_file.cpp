@@ -442,6 +442,15 @@ std::string load_method(MainWindow& window, const std::string& path)
         return refused_file(path, in.error().empty() ? refusal->text : in.error());
     }
 
+    // The annotation dialog's question about characters the data file cannot
+    // hold; No leaves everything as it was.
+    if (!comments.confirm(window)) {
+        for (const TextKey& t : kTexts)
+            if (t.field == comments.field_to_change)
+                in.refuse(t.key, "", "データファイルに保存できない文字があります。");
+        return refused_file(path, in.error());
+    }
+
     // The board's current range goes first: a board that refuses it leaves
     // everything as it was. A board that knows no current range has none to set.
     if (current_range && window.driver.GetAnalogueCurrentRange(0) &&
@@ -452,7 +461,7 @@ std::string load_method(MainWindow& window, const std::string& path)
     Sweep::write(window, std::get<SweepWrite>(swept));
     FormKurvoDlg::write(window, std::get<RecordingWrite>(recorded));
     for (std::size_t i = 0; i < std::size(kChannels); ++i) s.*kChannels[i].setting = channels[i];
-    comments.ok(window);
+    comments.store(window);
 
     mirror_potentials(window);
     relayout_view(window);

@@ -89,11 +89,22 @@ void CommentDlg::open(MainWindow& window)
 
 void CommentDlg::ok(MainWindow& window)
 {
+    if (!confirm(window)) return;
+    store(window);
+    cancel(window);
+}
+
+bool CommentDlg::confirm(MainWindow& window)
+{
+    field_to_change = nullptr;
+    return store_despite_lost_characters(window, form, field_to_change);
+}
+
+void CommentDlg::store(MainWindow& window)
+{
     // Line breaks would split a data file's header line or the INI file's
     // line; as blanks they keep each field on its one line. Everything else
     // is kept as typed, blanks and quotes at the ends included.
-    field_to_change = nullptr;
-    if (!store_despite_lost_characters(window, form, field_to_change)) return;
     MeasurementState& s = window.state;
     s.operator_name = single_line(form.TextName);
     s.sample_name = single_line(form.TextSample);
@@ -105,7 +116,6 @@ void CommentDlg::ok(MainWindow& window)
             write_private_profile_string(kSection, k.key,
                                          profile_value_for(single_line(form.*k.field)),
                                          s.ini_file_path);
-    cancel(window);
 }
 
 void CommentDlg::cancel(MainWindow&) { closed_ = true; }

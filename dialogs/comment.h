@@ -31,6 +31,10 @@ public:
     // characters that the data file cannot (they are saved as "?"), asks
     // first; No leaves the dialog open with field_to_change set.
     void ok(MainWindow& window);
+    // OK's two steps: the question about characters the data file cannot
+    // hold (false: the operator went back), and storing the texts.
+    bool confirm(MainWindow& window);
+    void store(MainWindow& window);
     void cancel(MainWindow& window);
     void help(MainWindow& window);
 

@@ -314,16 +314,17 @@ TEST_F(MethodFile, EveryBadValueIsRefusedByNameWithNothingChanged)
         {"Standby", "zero", "[Sweep] Standby=zero: 数値を書いてください。"},
         {"Standby", "", "[Sweep] Standby: 数値を書いてください。"},
         {"Begin", "0.5 V", "[Sweep] Begin=0.5 V: 数値を書いてください。"},
-        {"Begin", "99", "[Sweep] Begin=99: 開始電位が設定できる範囲を超えています。"},
-        {"Low", "-1e99", "[Sweep] Low=-1e99: 下限電位が設定できる範囲を超えています。"},
+        {"Begin", "99", "[Sweep] Begin=99: 開始電位がボードの出力範囲 (-5.000 V から 4.998 V) を超えています。"},
+        {"Low", "-1e99", "[Sweep] Low=-1e99: 下限電位がボードの出力範囲 (-5.000 V から 4.998 V) を超えています。"},
         {"High", std::nullopt, "[Sweep] High がありません。"},
         {"End", "nan", "[Sweep] End=nan: 数値を書いてください。"},
-        {"End", "200", "[Sweep] End=200: 終了電位が設定できる範囲を超えています。"},
+        {"End", "200", "[Sweep] End=200: 終了電位がボードの出力範囲 (-5.000 V から 4.998 V) を超えています。"},
         {"EndAtBegin", "yes", "[Sweep] EndAtBegin=yes: 数値を書いてください。"},
         {"EndAtBegin", "2", "[Sweep] EndAtBegin=2: 0 か 1 を書いてください。"},
         {"Rate", "5",
          "[Sweep] Rate=5: 掃引速度が限界を超えました。割り込み周波数を高くして下さい。"},
-        {"Rate", "-0.1", "[Sweep] Rate=-0.1: 掃引速度には 0 以上の値を入力して下さい。"},
+        {"Rate", "-0.1", "[Sweep] Rate=-0.1: 掃引速度には 0 より大きい値を入力して下さい (最も遅い速度は "
+         "0.00004 V/s)。"},
         {"Count", "1.5", "[Sweep] Count=1.5: 0 から 32767 までの整数を書いてください。"},
         {"Count", "-1", "[Sweep] Count=-1: 0 から 32767 までの整数を書いてください。"},
         {"Count", "40000", "[Sweep] Count=40000: 0 から 32767 までの整数を書いてください。"},
@@ -361,6 +362,24 @@ TEST_F(MethodFile, EveryBadValueIsRefusedByNameWithNothingChanged)
         EXPECT_EQ(file_bytes(file), edited);
         EXPECT_FALSE(std::filesystem::exists(settings.file_path()));
     }
+}
+
+TEST_F(MethodFile, TextsTheDataFileCannotHoldAreAskedAboutAsInTheDialog)
+{
+    const std::filesystem::path file = saved(method_a());
+    set(method_b());
+    edit(file, "Sample", "試料🧪");
+    const Values before = values();
+    ui.answers = {Answer::No};
+    EXPECT_EQ(load_method(window, file.string()),
+              refused(file, "[Annotation] Sample: データファイルに保存できない文字があります。"));
+    EXPECT_EQ(values(), before);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("測定試料: 「🧪」"), std::string::npos);
+
+    ui.answers = {Answer::Yes};
+    EXPECT_EQ(load_method(window, file.string()), "");
+    EXPECT_EQ(window.state.sample_name, "試料🧪");
 }
 
 TEST_F(MethodFile, AFileThatIsNoMethodFileIsRefused)

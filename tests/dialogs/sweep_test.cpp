@@ -551,7 +551,7 @@ TEST_F(SweepDialog, TheEndPotentialIsTheBeginUnlessTheBoxIsCleared)
     EXPECT_EQ(driver.end, driver.begin);
 }
 
-TEST_F(SweepDialog, AnEndPotentialBeyondSixteenBitCodesIsRefused)
+TEST_F(SweepDialog, AnEndPotentialTheBoardCannotPutOutIsRefused)
 {
     driver.reports_end = true;
     open_from_menu([&](Sweep& form) {
@@ -559,7 +559,8 @@ TEST_F(SweepDialog, AnEndPotentialBeyondSixteenBitCodesIsRefused)
         form.TextEnd = "80";
         EXPECT_FALSE(form.ok(window));
     });
-    EXPECT_EQ(messages(), Strings{"終了電位が設定できる範囲を超えています。"});
+    EXPECT_EQ(messages(),
+              Strings{"終了電位がボードの出力範囲 (-5.000 V から 4.998 V) を超えています。"});
     EXPECT_TRUE(driver.calls.empty());
     // While the box is checked the end box's text does not count.
     open_from_menu([&](Sweep& form) {
