@@ -14,6 +14,7 @@
 #include "boards/simulated/simulated_board.h"
 #include "state/annotation_summary.h"
 #include "state/main_window.h"
+#include "state/quiet_time.h"
 #include "state/settings.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/main_window_fixture.h"
@@ -239,6 +240,52 @@ TEST_F(RunHoldCalls, ABoardWithoutAQuietTimeLeavesItToTheSettingsFile)
     EXPECT_EQ(driver.calls.size(), 2u);
     tick();  // 1.5 s after the release
     EXPECT_EQ(driver.calls.back(), "PauseAnalogueSweep(0,0)");
+}
+
+// Where the board keeps no quiet time, the program's settings file does; it
+// is written only once there is one, so the file keeps its eleven keys.
+TEST(QuietTimeSetting, IsKeptInTheSettingsFileOnlyForABoardThatKeepsNone)
+{
+    testing::TempDir dir;
+    Settings settings{"kurvo", dir.path()};
+    testing::ManualClock clock;
+    testing::FakeDriver driver;
+    testing::FakeWindow ui;
+    const auto quiet_key = [&] { return settings.read_ini_text("QuietTime", "(none)"); };
+    {
+        MainWindow window{driver, settings, clock, ui.ports()};
+        startup(window);
+        EXPECT_EQ(quiet_time_ms(window), 0);
+        shutdown(window);
+    }
+    EXPECT_EQ(quiet_key(), "(none)");
+
+    for (const auto& [stored, ms] : {std::pair{"2.5", 2500}, {"-4", 0}, {"99999", 3600000},
+                                     {"later", 0}}) {
+        settings.write_ini_text("QuietTime", stored);
+        MainWindow window{driver, settings, clock, ui.ports()};
+        startup(window);
+        EXPECT_EQ(quiet_time_ms(window), ms) << stored;
+    }
+    {
+        settings.write_ini_text("QuietTime", "2.5");
+        MainWindow window{driver, settings, clock, ui.ports()};
+        startup(window);
+        set_quiet_time_ms(window, 0);
+        shutdown(window);
+    }
+    EXPECT_EQ(quiet_key(), "0");
+
+    // A board that keeps its own: the program's key is neither read nor written.
+    settings.write_ini_text("QuietTime", "9");
+    driver.quiet_ms = 1200;
+    MainWindow window{driver, settings, clock, ui.ports()};
+    startup(window);
+    EXPECT_EQ(quiet_time_ms(window), 1200);
+    set_quiet_time_ms(window, 300);
+    shutdown(window);
+    EXPECT_EQ(quiet_key(), "9");
+    EXPECT_EQ(driver.quiet_ms, 300);
 }
 
 }  // namespace

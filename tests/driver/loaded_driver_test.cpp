@@ -99,6 +99,39 @@ TEST(LoadedDriver, ExampleLibraryRecordsExactlyWhatTheBuiltInBoardRecords)
     EXPECT_EQ(loaded.driver_name, expected.driver_name);
 }
 
+// The optional operations: a library without them loads and answers as a
+// board without them; half a group counts as none; the example library has
+// them all.
+TEST(LoadedDriver, OptionalOperationsAreUsedOnlyWhereTheLibraryHasThemWhole)
+{
+    for (const char* path : {KURVO_DRIVER_WITHOUT_OPTIONS, KURVO_DRIVER_HALF_OPTIONS}) {
+        SCOPED_TRACE(path);
+        auto loaded = LoadedDriver::load(path);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoadedDriver>>(loaded));
+        LoadedDriver& driver = *std::get<std::unique_ptr<LoadedDriver>>(loaded);
+        EXPECT_EQ(driver.GetAnalogueSweepQuiet(0), std::nullopt);
+        EXPECT_EQ(driver.SetAnalogueSweepQuiet(0, 100), -1);
+        EXPECT_EQ(driver.GetAnalogueCurrentRange(0), std::nullopt);
+        EXPECT_EQ(driver.SetAnalogueCurrentRange(0, 10.0f), -1);
+        const bool half = std::string(path) == KURVO_DRIVER_HALF_OPTIONS;
+        EXPECT_EQ(driver.GetAnalogueSweepEnd(0), half ? std::optional<int16_t>(7) : std::nullopt);
+    }
+
+    testing::TempDir folder;
+    setenv("KURVO_CONFIG_DIR", folder.path().c_str(), 1);
+    auto loaded = LoadedDriver::load(KURVO_EXAMPLE_DRIVER);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<LoadedDriver>>(loaded));
+    LoadedDriver& example = *std::get<std::unique_ptr<LoadedDriver>>(loaded);
+    EXPECT_EQ(example.SetAnalogueSweepQuiet(0, 1500), 0);
+    EXPECT_EQ(example.GetAnalogueSweepQuiet(0), 1500);
+    example.SetAnalogueSweepEnd(0, 2253);
+    EXPECT_EQ(example.GetAnalogueSweepEnd(0), 2253);
+    EXPECT_EQ(example.SetAnalogueCurrentRange(0, 20.0f), 0);
+    EXPECT_EQ(example.GetAnalogueCurrentRange(0), 20.0f);
+    EXPECT_EQ(get_private_profile_string("Sweep", "Quiet", "", 255, folder.path() / "analog.ini"),
+              "1.5");
+}
+
 struct UnusableLibrary {
     const char* name;
     // Returns the library's path, making it in folder where needed.

@@ -151,6 +151,47 @@ TEST_F(BoardSetupTest, TheSweepProgramSurvivesARestartAndAChangeOfConverter)
     EXPECT_EQ(finer.GetAnalogueSweepRate(0), 2684 * 4);
 }
 
+TEST_F(BoardSetupTest, TheEndAndTheQuietTimeAreKeptWithTheSweepProgram)
+{
+    {
+        SimulatedBoard board(clock, folder.path());
+        EXPECT_EQ(board.GetAnalogueSweepQuiet(0), 0);
+        EXPECT_EQ(board.SetAnalogueSweepQuiet(0, 2500), 0);
+        EXPECT_EQ(board.SetAnalogueSweepQuiet(0, -1), -1);
+        EXPECT_EQ(board.SetAnalogueSweepQuiet(1, 100), -1);
+        board.SetAnalogueSweepEnd(0, 2253);
+    }
+    EXPECT_EQ(ini_value("Sweep", "Quiet"), "2.5");
+    SimulatedBoard again(clock, folder.path());
+    EXPECT_EQ(again.GetAnalogueSweepQuiet(0), 2500);
+    EXPECT_EQ(again.GetAnalogueSweepEnd(0), 2253);
+    // Unusable values read as no quiet time.
+    for (const char* text : {"-3", "soon", ""}) {
+        write_private_profile_string("Sweep", "Quiet", text, ini());
+        EXPECT_EQ(SimulatedBoard(clock, folder.path()).GetAnalogueSweepQuiet(0), 0) << text;
+    }
+}
+
+TEST_F(BoardSetupTest, TheCurrentRangeAppliesAtOnceAndIsKeptWithTheCell)
+{
+    SimulatedBoard board(clock, folder.path());
+    board.use_cell(*find_cell_choice(cell_choices(), "RC"));
+    board.SetAnalogueSweepRest(0, board.ConvertAnalogueBinary(0, 1.0f));
+    board.PauseAnalogueSweep(0, 1);
+    board.StartAnalogueSweep(0);  // held at the standby potential
+    clock.advance(std::chrono::seconds(60));  // the capacitor has charged: 100 uA through 10 kOhm
+    EXPECT_FLOAT_EQ(*board.GetAnalogueCurrentRange(0), 100.0f);
+    EXPECT_NEAR(board.ConvertAnalogueFloat(1, board.GetAnalogue(1)), 1.0, 0.01);
+    EXPECT_EQ(board.SetAnalogueCurrentRange(0, 50.0f), 0);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_NEAR(board.ConvertAnalogueFloat(1, board.GetAnalogue(1)), 2.0, 0.01);
+    EXPECT_EQ(ini_value("Cell", "CurrentRange"), "50");
+    // Beyond what the setup dialog takes: refused, nothing changes.
+    EXPECT_EQ(board.SetAnalogueCurrentRange(0, 2.0e6f), -1);
+    EXPECT_EQ(board.SetAnalogueCurrentRange(0, 0.0f), -1);
+    EXPECT_FLOAT_EQ(*board.GetAnalogueCurrentRange(0), 50.0f);
+}
+
 TEST_F(BoardSetupTest, TheDialogRefusesEntriesTheBoardCannotTakeAndStoresTheRest)
 {
     const struct {

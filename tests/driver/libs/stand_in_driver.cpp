@@ -1,9 +1,11 @@
 // A driver library that answers every call with 0, built in faulty forms
 // for the loader's tests: one without AnalogueWinHelp, one that reports
 // another interface version, one that aborts and one that hangs while it is
-// loaded. Every form, when loaded, adds the number of the process that
-// loaded it to the file $KURVO_STAND_IN_MARKER, so that a test can tell
-// which processes ran its load-time code.
+// loaded; and in two usable forms: without any optional operation, and with
+// only halves of the optional groups besides the end potential. Every form,
+// when loaded, adds the number of the process that loaded it to the file
+// $KURVO_STAND_IN_MARKER, so that a test can tell which processes ran its
+// load-time code.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,6 +85,12 @@ int16_t GetIniFileName(char*, int16_t) { return 0; }
 int16_t AboutAnalogue(void*) { return 0; }
 #ifndef STAND_IN_WITHOUT_HELP
 int16_t AnalogueWinHelp(void*) { return 0; }
+#endif
+
+#ifdef STAND_IN_HALF_GROUPS
+int16_t GetAnalogueSweepEnd(int16_t) { return 7; }
+int32_t GetAnalogueSweepQuiet(int16_t) { return 1000; }
+int16_t SetAnalogueCurrentRange(int16_t, float) { return 0; }
 #endif
 
 }  // extern "C"
