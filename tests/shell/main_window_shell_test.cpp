@@ -355,6 +355,62 @@ TEST_F(MainWindowShellTest, ControlsSitAtTheirDesignPlacesWithIconRedForegroundA
     EXPECT_TRUE(wait_for([&] { return window.QWidget::size() == before + QSize(40, 30); }));
 }
 
+TEST_F(MainWindowShellTest, TheHoldButtonAndItemHoldAndResumeARun)
+{
+    QAbstractButton* hold = window.button(Control::HoldButton);
+    QAction* item = window.action(Control::IDM_CONTROLHOLD);
+    auto* status = static_cast<QLabel*>(window.widget(Control::Panel3DStatusBar));
+    EXPECT_FALSE(hold->isEnabled());
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(hold->toolTip().isEmpty());
+
+    QTest::mouseClick(window.button(Control::ContinueButton), Qt::LeftButton);
+    ASSERT_TRUE(wait_for([&] { return window.logic().state.sweep_running == kTrue; }));
+    ASSERT_TRUE(wait_for([&] { return window.logic().state.release_pending == 0; }));
+    EXPECT_TRUE(hold->isEnabled());
+    EXPECT_TRUE(item->isEnabled());
+
+    QTest::mouseClick(hold, Qt::LeftButton);
+    EXPECT_TRUE(window.logic().state.run_held);
+    EXPECT_TRUE(hold->isChecked());
+    EXPECT_EQ(item->text().toStdString(), "再開(&R)");
+    clock.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(wait_for([&] { return status->text().startsWith("[保持中 3 秒] "); }))
+        << status->text().toStdString();
+
+    item->trigger();
+    EXPECT_FALSE(window.logic().state.run_held);
+    EXPECT_FALSE(hold->isChecked());
+    EXPECT_EQ(item->text().toStdString(), "保持(&H)");
+    EXPECT_FALSE(status->text().startsWith("["));
+
+    // Held again and ended with 中断: the button is up and disabled.
+    QTest::mouseClick(hold, Qt::LeftButton);
+    QTest::mouseClick(window.button(Control::PauseButton), Qt::LeftButton);
+    ASSERT_TRUE(wait_for([&] { return window.logic().state.sweep_running == kFalse; }));
+    EXPECT_FALSE(hold->isChecked());
+    EXPECT_FALSE(hold->isEnabled());
+    EXPECT_EQ(board.IsActiveAnalogueSweep(0), 0);
+    EXPECT_FALSE(status->text().startsWith("["));
+}
+
+TEST_F(MainWindowShellTest, F1OnAHighlightedItemWithATopicOfItsOwnOpensThatTopic)
+{
+    const std::pair<Control, Control> items[] = {
+        {Control::IDM_SETUP, Control::IDM_SETUPMETHODOPEN},
+        {Control::IDM_SETUP, Control::IDM_SETUPMETHODSAVE}};
+    for (const auto& [id, entry] : items) {
+        window.menuBar()->setActiveAction(window.action(id));
+        ASSERT_TRUE(wait_for([&] { return QApplication::activePopupWidget() == menu(id); }));
+        menu(id)->setActiveAction(window.action(entry));
+        QTest::keyClick(menu(id), Qt::Key_F1);
+        ASSERT_TRUE(wait_for([&] { return help_anchor() == "context-8310"; }));
+        window.help_window()->close();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+}
+
 TEST_F(MainWindowShellTest, ReadyButtonDoesNothing)
 {
     const std::string caption = window.windowTitle().toStdString();

@@ -18,6 +18,7 @@
 #include "boards/simulated/simulated_board.h"
 #include "dialogs/formkurv.h"
 #include "dialogs/sweep.h"
+#include "shell/help_window.h"
 #include "shell/kurvo_window.h"
 #include "shell/recording_dialog.h"
 #include "shell/sweep_dialog.h"
@@ -111,6 +112,49 @@ TEST_F(SettingsDialogsFromTheMenu, SweepDialogWritesTheBoardAndTheMarkersFollow)
     EXPECT_EQ(board.GetAnalogueSweepTimes(0), -1);
     EXPECT_EQ(board.GetAnalogueSweepDir(0), -1);
     EXPECT_EQ(window.logic().state.low_code, 1843);
+    EXPECT_TRUE(answerer.texts.empty());
+}
+
+TEST_F(SettingsDialogsFromTheMenu, SweepDialogSetsAnEndPotentialAndAQuietTime)
+{
+    std::filesystem::copy_file(KURVO_HELP_SOURCE, dir.path() / "kurvo.HLP");
+    window.show();
+    bool saw_dialog = false;
+    std::vector<std::string> topics;
+    const auto topic = [&] {
+        QTest::qWait(20);
+        return window.help_window() ? window.help_window()->anchor().toStdString() : "";
+    };
+    when_open<shell::SweepDialog>([&](shell::SweepDialog* dialog) {
+        saw_dialog = true;
+        auto* same = child<QCheckBox>(dialog, "CheckEndAtBegin");
+        auto* end = child<QLineEdit>(dialog, "TextEnd");
+        auto* quiet = child<QLineEdit>(dialog, "TextQuiet");
+        EXPECT_TRUE(same->isEnabled());
+        EXPECT_TRUE(same->isChecked());  // the factory sweep ends where it begins
+        EXPECT_FALSE(end->isEnabled());
+        EXPECT_EQ(quiet->text().toStdString(), "0.0 秒");
+        QTest::mouseClick(same, Qt::LeftButton);
+        EXPECT_TRUE(end->isEnabled());
+        retype(end, "0.5");
+        // F1 in the new fields opens their own topics.
+        QTest::keyClick(end, Qt::Key_F1);
+        topics.push_back(topic());
+        window.help_window()->close();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        retype(quiet, "5");
+        QTest::keyClick(quiet, Qt::Key_F1);
+        topics.push_back(topic());
+        QTest::mouseClick(child<QPushButton>(dialog, "IDOK"), Qt::LeftButton);
+    });
+    window.action(Control::IDM_SETUPSWEEP)->trigger();
+
+    ASSERT_TRUE(saw_dialog);
+    EXPECT_EQ(topics, (std::vector<std::string>{"context-1003", "context-1004"}));
+    EXPECT_EQ(board.GetAnalogueSweepEnd(0), board.ConvertAnalogueBinary(0, 0.5f));
+    EXPECT_EQ(board.GetAnalogueSweepQuiet(0), 5000);
+    EXPECT_EQ(board.GetAnalogueSweepBegin(0), board.ConvertAnalogueBinary(0, 0.0f));
     EXPECT_TRUE(answerer.texts.empty());
 }
 
