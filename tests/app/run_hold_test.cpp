@@ -217,6 +217,26 @@ TEST_F(RunHoldCalls, HoldAndResumeAreTheDriversPauseAndRecordNothingBetween)
     EXPECT_EQ(driver.calls, (Strings{"PauseAnalogueSweep(0,1)", "PauseAnalogueSweep(0,0)"}));
 }
 
+TEST_F(RunHoldCalls, TheStatusBarShowsHowLongTheRunIsHeld)
+{
+    start_run(window);
+    tick();
+    run_command(window, Control::HoldButton);
+    const std::string summary = annotation_summary(window);
+    const struct {
+        int seconds;
+        const char* shown;
+    } steps[] = {{59, "[保持中 59 秒]"}, {65, "[保持中 1 分 05 秒]"},
+                 {3725, "[保持中 1 時間 02 分 05 秒]"}};
+    int at = 0;
+    for (const auto& step : steps) {
+        clock.advance(std::chrono::seconds(step.seconds - at) - std::chrono::milliseconds(50));
+        at = step.seconds;
+        tick();
+        EXPECT_EQ(control(Control::Panel3DStatusBar).caption, step.shown + summary);
+    }
+}
+
 TEST_F(RunHoldCalls, AHoldBeforeTheReleaseKeepsTheBoardHeldAtItsBeginPotential)
 {
     start_run(window);
