@@ -1,19 +1,17 @@
 #include "app/method_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <variant>
 
 #include "app/file_dialog.h"
+#include "app/method_profile.h"
 #include "app/plot_view.h"
 #include "base/number_text.h"
-#include "base/profile.h"
 #include "base/profile_text.h"
 #include "base/replacing_file.h"
 #include "dialogs/comment.h"
@@ -30,37 +28,29 @@ namespace fs = std::filesystem;
 
 // A method file is a few dozen lines; anything much larger is something else.
 constexpr std::uintmax_t kLargestMethodFile = 64 * 1024;
-constexpr std::size_t kBufferSize = 4096;
-// What a missing key reads as: no value of a profile line holds a line break.
-const char* const kMissing = "\n";
 const char* const kProposedName = "測定条件.ini";
 
-struct Key {
-    const char* section;
-    const char* name;
-};
-
-constexpr Key kStandby{"Sweep", "Standby"};
-constexpr Key kBegin{"Sweep", "Begin"};
-constexpr Key kEndAtBegin{"Sweep", "EndAtBegin"};
-constexpr Key kEnd{"Sweep", "End"};
-constexpr Key kLow{"Sweep", "Low"};
-constexpr Key kHigh{"Sweep", "High"};
-constexpr Key kRate{"Sweep", "Rate"};
-constexpr Key kCount{"Sweep", "Count"};
-constexpr Key kDirection{"Sweep", "Direction"};
-constexpr Key kQuiet{"Sweep", "Quiet"};
-constexpr Key kOnChange{"Recording", "TriggerEvent"};
-constexpr Key kInterval{"Recording", "TimeInterval"};
-constexpr Key kXDelta{"Recording", "xDelta"};
-constexpr Key kYDelta{"Recording", "yDelta"};
-constexpr Key kExtra{"Recording", "WithExtChannel"};
-constexpr Key kCurrentRange{"Instrument", "CurrentRange"};
+constexpr MethodKey kStandby{"Sweep", "Standby"};
+constexpr MethodKey kBegin{"Sweep", "Begin"};
+constexpr MethodKey kEndAtBegin{"Sweep", "EndAtBegin"};
+constexpr MethodKey kEnd{"Sweep", "End"};
+constexpr MethodKey kLow{"Sweep", "Low"};
+constexpr MethodKey kHigh{"Sweep", "High"};
+constexpr MethodKey kRate{"Sweep", "Rate"};
+constexpr MethodKey kCount{"Sweep", "Count"};
+constexpr MethodKey kDirection{"Sweep", "Direction"};
+constexpr MethodKey kQuiet{"Sweep", "Quiet"};
+constexpr MethodKey kOnChange{"Recording", "TriggerEvent"};
+constexpr MethodKey kInterval{"Recording", "TimeInterval"};
+constexpr MethodKey kXDelta{"Recording", "xDelta"};
+constexpr MethodKey kYDelta{"Recording", "yDelta"};
+constexpr MethodKey kExtra{"Recording", "WithExtChannel"};
+constexpr MethodKey kCurrentRange{"Instrument", "CurrentRange"};
 
 // The channel settings, with the highest channel each list of the channel
 // dialog offers.
 struct ChannelKey {
-    Key key;
+    MethodKey key;
     int16_t MeasurementState::*setting;
     int highest;
 };
@@ -73,7 +63,7 @@ constexpr ChannelKey kChannels[] = {
 };
 
 struct TextKey {
-    Key key;
+    MethodKey key;
     std::string CommentForm::*field;
 };
 constexpr TextKey kTexts[] = {
@@ -88,7 +78,7 @@ constexpr TextKey kTexts[] = {
 // The dialogs' fields and the keys their values come from.
 struct SweepField {
     std::string Sweep::*field;
-    Key key;
+    MethodKey key;
 };
 constexpr SweepField kSweepFields[] = {
     {&Sweep::TextReady, kStandby}, {&Sweep::TextBegin, kBegin}, {&Sweep::TextEnd, kEnd},
@@ -97,7 +87,7 @@ constexpr SweepField kSweepFields[] = {
 };
 struct RecordingField {
     std::string FormKurvoDlg::*field;
-    Key key;
+    MethodKey key;
 };
 constexpr RecordingField kRecordingFields[] = {
     {&FormKurvoDlg::TextOnTimeInterval, kInterval},
@@ -149,117 +139,6 @@ std::string rate_value(MainWindow& window, uint16_t rate_code)
     }
     return fixed(rate, 9);
 }
-
-class MethodWriter {
-public:
-    void comment(std::string_view text) { line("; " + std::string(text)); }
-    void section(const char* name)
-    {
-        if (!text_.empty()) line("");
-        line("[" + std::string(name) + "]");
-    }
-    void value(const Key& key, const std::string& value) { line(std::string(key.name) + "=" + value); }
-    const std::string& text() const { return text_; }
-
-private:
-    void line(const std::string& text) { text_ += text + "\n"; }
-    std::string text_;
-};
-
-bool valid_utf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3
-                                   : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
-}
-
-std::optional<double> exact_number(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-        !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// Reads the values of a method file; the first value that cannot be used is
-// what the operator is told about, the others read as nothing.
-class MethodReader {
-public:
-    explicit MethodReader(fs::path file) : file_(std::move(file)) {}
-
-    bool has(const Key& key) const { return raw(key) != kMissing; }
-
-    std::string text(const Key& key)
-    {
-        std::string value = raw(key);
-        if (value == kMissing) {
-            missing(key);
-            return {};
-        }
-        if (!valid_utf8(value)) {
-            refuse(key, "", "UTF-8 の文字として読めません。");
-            return {};
-        }
-        return value;
-    }
-
-    // The value as written, when the whole of it is a number.
-    std::string number(const Key& key)
-    {
-        const std::string value = text(key);
-        if (!error_.empty()) return {};
-        if (!exact_number(value)) refuse(key, value, "数値を書いてください。");
-        return value;
-    }
-
-    int integer(const Key& key, int lowest, int highest, const std::string& what)
-    {
-        const std::string value = number(key);
-        if (!error_.empty()) return 0;
-        const double v = *exact_number(value);
-        if (v != std::trunc(v) || v < lowest || v > highest) {
-            refuse(key, value, what);
-            return 0;
-        }
-        return static_cast<int>(v);
-    }
-
-    bool flag(const Key& key) { return integer(key, 0, 1, "0 か 1 を書いてください。") == 1; }
-
-    void refuse(const Key& key, const std::string& value, const std::string& why)
-    {
-        if (!error_.empty()) return;
-        error_ = "[" + std::string(key.section) + "] " + key.name;
-        if (!value.empty()) error_ += "=" + value;
-        error_ += ": " + why;
-    }
-
-    const std::string& error() const { return error_; }
-
-private:
-    std::string raw(const Key& key) const
-    {
-        return get_private_profile_string(key.section, key.name, kMissing, kBufferSize, file_);
-    }
-    void missing(const Key& key)
-    {
-        if (error_.empty())
-            error_ = "[" + std::string(key.section) + "] " + key.name + " がありません。";
-    }
-
-    fs::path file_;
-    std::string error_;
-};
 
 std::string refused_file(const std::string& path, const std::string& why)
 {
