@@ -17,6 +17,7 @@
 #include "dialogs/comment.h"
 #include "dialogs/formkurv.h"
 #include "dialogs/sweep.h"
+#include "dialogs/sweep_rate.h"
 #include "state/annotation_summary.h"
 #include "state/main_window.h"
 #include "state/quiet_time.h"
@@ -122,22 +123,15 @@ std::string potential_value(AnalogDriver& driver, int16_t code)
     return fixed(volts, 3);
 }
 
-// V/s with the fewest decimals (at least three) that read back as the same
-// rate code, in the sweep dialog's conversion.
+// V/s as the sweep dialog shows it, without the unit: the fewest decimals
+// (at least three) that read back as the same rate code.
 std::string rate_value(MainWindow& window, uint16_t rate_code)
 {
-    const int16_t tick = window.driver.GetAnalogueTimeTick(0);
-    const double volts_per_code = window.state.volts_per_output_code;
-    if (tick <= 0 || !(volts_per_code > 0.0)) return "0";
-    const double ticks_per_second = 1000.0 / tick * 1000.0;
-    const double rate = rate_code / 65535.0 * ticks_per_second * volts_per_code;
-    for (int decimals = 3; decimals <= 9; ++decimals) {
-        const std::string text = fixed(rate, decimals);
-        const double back =
-            std::round(leading_number(text) / volts_per_code / 1000.0 / (1000.0 / tick) * 65535.0);
-        if (back == rate_code) return text;
-    }
-    return fixed(rate, 9);
+    const std::optional<RateScale> scale =
+        rate_scale(window.driver.GetAnalogueTimeTick(0), window.state.volts_per_output_code);
+    if (!scale) return "0";
+    const std::string text = rate_text(rate_code, *scale);
+    return text.substr(0, text.find(' '));
 }
 
 std::string refused_file(const std::string& path, const std::string& why)
