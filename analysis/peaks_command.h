@@ -10,6 +10,8 @@ namespace kurvo {
 // of every cycle of saved measurements. Returns the exit status: 0 when
 // every file was analysed, 1 when a file could not be read or holds no
 // samples (the others are still reported), 2 for a bad command line.
+// With --series the files are one scan-rate study instead, analysed
+// together; files that cannot be one series give 1.
 int run_peaks_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace kurvo

@@ -45,7 +45,9 @@ struct Range {
     }
 };
 
-std::string tick_label(double value, double step)
+}  // namespace
+
+std::string axis_label(double value, double step)
 {
     std::array<char, 32> text{};
     if (std::abs(value) < step * 1e-6) value = 0;
@@ -57,8 +59,6 @@ std::string tick_label(double value, double step)
     }
     return text.data();
 }
-
-}  // namespace
 
 std::vector<double> axis_ticks(double low, double high, int count)
 {
@@ -106,12 +106,12 @@ std::string voltammogram_svg(const std::vector<FileReport>& files, bool amperes)
     for (double t : x_ticks) {
         svg.line(px(t), kTop, px(t), kBottom, "#e4e4e4", 1);
         svg.line(px(t), kBottom, px(t), kBottom + 5, "black", 1);
-        svg.text(px(t), kBottom + 20, tick_label(t, x_step), 13, Anchor::middle);
+        svg.text(px(t), kBottom + 20, axis_label(t, x_step), 13, Anchor::middle);
     }
     for (double t : y_ticks) {
         svg.line(kLeft, py(t), kRight, py(t), "#e4e4e4", 1);
         svg.line(kLeft - 5, py(t), kLeft, py(t), "black", 1);
-        svg.text(kLeft - 8, py(t) + 4, tick_label(t, y_step), 13, Anchor::end);
+        svg.text(kLeft - 8, py(t) + 4, axis_label(t, y_step), 13, Anchor::end);
     }
     if (y.low < 0 && y.high > 0) svg.line(kLeft, py(0), kRight, py(0), "#9a9a9a", 1);
     svg.rectangle(kLeft, kTop, kRight - kLeft, kBottom - kTop, "black", "none");

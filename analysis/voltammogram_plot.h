@@ -11,6 +11,9 @@ namespace kurvo {
 // between low and high.
 std::vector<double> axis_ticks(double low, double high, int count);
 
+// A tick's label with as many decimals as the step between ticks needs.
+std::string axis_label(double value, double step);
+
 // One SVG figure: every cycle of every file as current against potential,
 // each found peak as a dot on a line down to its baseline, each baseline
 // dashed from the foot of its wave, labelled axes and a legend.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "analysis/series_analysis.h"
+
+namespace kurvo {
+
+// What the series says of k0: the value and where it came from, or why
+// there is none.
+std::string kinetics_text(const SeriesAnalysis& series, const SeriesSettings& settings);
+
+// A heading, one aligned row per rate, then the two fits, the diffusion
+// coefficient (when asked for) and k0.
+void print_series_table(std::ostream& out, const SeriesAnalysis& series,
+                        const SeriesSettings& settings, const std::string& sample, bool amperes);
+
+// One header row; one row per rate ("rate"), then one per fit ("ipa_fit",
+// "ipc_fit", "k0"), full precision.
+void print_series_csv(std::ostream& out, const SeriesAnalysis& series,
+                      const SeriesSettings& settings, bool amperes);
+
+}  // namespace kurvo
