@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "app/document.h"
 #include "app/headless_window.h"
 #include "app/method_file.h"
+#include "app/series_plan.h"
 #include "app/window_lifecycle.h"
 #include "base/number_text.h"
 #include "base/simulated_clock.h"
@@ -157,6 +159,24 @@ std::string read_change(const std::string& name, const std::string& value, Simul
     return name + " の値は 0 より大きくしてください (\"" + value + "\")。";
 }
 
+std::string read_rates(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    const RateList list = read_rate_list(value);
+    if (!list.error.empty()) return name + ": " + list.error;
+    o.rates = list.rates;
+    // The board's limit is known once it is set up (configured_rate_limit).
+    const std::string problem =
+        series_rates_problem(o.rates, std::numeric_limits<double>::infinity());
+    return problem.empty() ? std::string() : name + ": " + problem;
+}
+
+std::string read_output_dir(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    if (value.empty()) return name + " には出力フォルダが必要です。";
+    o.output_dir = value;
+    return {};
+}
+
 struct ValueOption {
     const char* name;
     std::string (*read)(const std::string& name, const std::string& value, SimulateOptions& o);
@@ -178,6 +198,8 @@ constexpr ValueOption kValueOptions[] = {
     {"--interval", read_interval},
     {"--change", read_change},
     {"--seed", read_seed},
+    {"--rates", read_rates},
+    {"--output-dir", read_output_dir},
 };
 
 // A fresh folder below the system's temporary folder, removed with all it
@@ -312,9 +334,13 @@ void apply_recording(const SimulateOptions& o, MainWindow& window)
 std::string simulate_help()
 {
     return "使い方: kurvo-simulate [オプション] 出力ファイル\n"
+           "        kurvo-simulate [オプション] --rates 速度,... --output-dir フォルダ [名前]\n"
            "\n"
            "模擬ボードで掃引を一回最後まで実行し、KURVO の「名前を付けて保存」と同じ\n"
            "データファイルを書きます。ウィンドウは開かず、時間は模擬時間で進みます。\n"
+           "--rates では速度ごとに一回ずつ掃引し、フォルダに 名前_0.100Vs.esv のように\n"
+           "速度を付けた名前 (名前の既定は CV) で書きます。どの掃引も静止した溶液から\n"
+           "始めます。同じ名前のファイルがあれば何も書きません。\n"
            "\n"
            "オプション (指定しない値は、同じ設定フォルダで KURVO を起動したときの値):\n"
            "  --preset 名前         セル: " + preset_names() + "\n"
@@ -339,6 +365,8 @@ std::string simulate_help()
            "  --seed N              ボードのノイズの種 (0〜18446744073709551615)。同じ種なら\n"
            "                        同じファイルになります (ヘッダの日時を除く)。指定しない\n"
            "                        ときは時計から選ぶので、実行ごとにノイズが変わります\n"
+           "  --rates 速度,...      連続測定の掃引速度 (V/s、0.001 V/s 刻み)\n"
+           "  --output-dir フォルダ 連続測定のファイルを書くフォルダ\n"
            "  --help                この説明を表示する\n"
            "\n"
            "電位の範囲は -5〜+5 V です。値は --rate 0.1 とも --rate=0.1 とも書けます。\n"
@@ -393,9 +421,32 @@ std::string parse_simulate_options(const std::vector<std::string>& args, Simulat
         }
     }
     if (o.help) return {};
+    if (!o.rates.empty() || o.output_dir) {
+        if (o.rates.empty() || !o.output_dir)
+            return "--rates と --output-dir は一緒に指定してください。";
+        if (o.rate_v_per_s) return "--rate と --rates は同時に指定できません。";
+        if (o.output.empty()) o.output = "CV";
+        if (std::string problem = series_stem_problem(o.output); !problem.empty()) return problem;
+    }
     if (o.output.empty()) return "出力ファイルを指定してください。";
     if (o.interval_s && o.x_delta_v) return "--interval と --change は同時に指定できません。";
     return {};
+}
+
+std::optional<double> configured_rate_limit(const std::filesystem::path& config_folder)
+{
+    const PrivateFolder work;
+    std::error_code no_file;
+    std::filesystem::copy_file(config_folder / "analog.ini", work.path() / "analog.ini", no_file);
+    SimulatedClock clock(0);
+    SimulatedBoard board(clock, work.path(), 0);
+    board.OpenAnalogue(0);
+    const double volts_per_code =
+        static_cast<double>(board.GetAnalogueMaximum(0)) / 1000.0 / board.GetAnalogueExtent(0);
+    const std::optional<RateScale> scale = rate_scale(board.GetAnalogueTimeTick(0), volts_per_code);
+    board.CloseAnalogue(0);
+    if (!scale) return std::nullopt;
+    return rate_limit(*scale);
 }
 
 SimulateResult run_simulation(const SimulateOptions& options,
@@ -478,6 +529,7 @@ SimulateResult run_simulation(const SimulateOptions& options,
     }
     result.samples = s.sample_count;
     result.cycles = s.cycle_count;
+    result.seconds = static_cast<double>(ticks) * kTimerIntervalMs / 1000.0;
     return result;
 }
 

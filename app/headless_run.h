@@ -30,6 +30,10 @@ struct SimulateOptions {
     // none is given, a run without one has seed 0.
     std::optional<uint64_t> seed;
     std::optional<std::string> method_file;  // read first; the other options change it
+    // A series: one run per rate, each saved in output_dir as
+    // output_stem_RATEVs.esv, output naming the stem.
+    std::vector<double> rates;
+    std::optional<std::string> output_dir;
     std::string output;
     bool help = false;
 };
@@ -49,7 +53,12 @@ struct SimulateResult {
     std::vector<std::string> warnings;
     // The error is about an option the configured board cannot take.
     bool bad_option = false;
+    double seconds = 0;  // of simulated time the run took
 };
+
+// The fastest rate the board configured in config_folder sweeps, nothing
+// when it reports no tick.
+std::optional<double> configured_rate_limit(const std::filesystem::path& config_folder);
 
 // Starts the program's logic without a window on the simulated board, with
 // its settings from config_folder, reads the method file, applies the other

@@ -1,5 +1,5 @@
 // kurvo-simulate: one whole sweep on the simulated board, without a window,
-// saved as KURVO's Save As would save it.
+// saved as KURVO's Save As would save it; or a series of them, one per rate.
 
 #include <clocale>
 #include <iostream>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/headless_run.h"
+#include "app/headless_series.h"
 #include "base/clock.h"
 #include "state/settings.h"
 
@@ -34,13 +35,26 @@ int main(int argc, char* argv[])
     }
     const kurvo::SystemClock clock;
     if (!options.seed) options.seed = kurvo::seed_from(clock);
-    const kurvo::SimulateResult result =
-        kurvo::run_simulation(options, kurvo::config_directory(), clock.calendar_now());
-    for (const std::string& warning : result.warnings)
-        std::cerr << "kurvo-simulate: " << warning << "\n";
-    if (!result.error.empty()) {
-        std::cerr << "kurvo-simulate: " << result.error << "\n";
-        if (result.bad_option) {
+    std::string failure;
+    std::vector<std::string> warnings;
+    bool bad_option = false;
+    if (options.rates.empty()) {
+        const kurvo::SimulateResult result =
+            kurvo::run_simulation(options, kurvo::config_directory(), clock.calendar_now());
+        failure = result.error;
+        warnings = result.warnings;
+        bad_option = result.bad_option;
+    } else {
+        const kurvo::SeriesSimulateResult result = kurvo::run_simulation_series(
+            options, kurvo::config_directory(), clock.calendar_now());
+        failure = result.error;
+        warnings = result.warnings;
+        bad_option = result.bad_option;
+    }
+    for (const std::string& warning : warnings) std::cerr << "kurvo-simulate: " << warning << "\n";
+    if (!failure.empty()) {
+        std::cerr << "kurvo-simulate: " << failure << "\n";
+        if (bad_option) {
             std::cerr << kUsageHint;
             return 2;
         }
