@@ -9,6 +9,7 @@
 #include "app/run_control.h"
 #include "app/run_hold.h"
 #include "app/run_journal.h"
+#include "app/series_run.h"
 #include "app/sample_store.h"
 #include "app/trigger.h"
 #include "base/number_text.h"
@@ -110,7 +111,10 @@ void store_sample(MainWindow& window, int16_t x, int16_t y)
 // run meanwhile, or a later tick may have queued the same stop.
 void end_finished_sweep(MainWindow& window)
 {
-    if (window.state.sweep_running != 0 && window.driver.IsActiveAnalogueSweep(0) == 0)
+    if (window.state.sweep_running == 0 || window.driver.IsActiveAnalogueSweep(0) != 0) return;
+    if (series_running(window))
+        series_sweep_ended(window);
+    else
         stop_run(window);
 }
 

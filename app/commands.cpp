@@ -5,6 +5,7 @@
 #include "app/method_file.h"
 #include "app/run_control.h"
 #include "app/run_hold.h"
+#include "app/series_run.h"
 #include "app/trigger.h"
 #include "app/trigger_directory.h"
 #include "app/zoom.h"
@@ -82,7 +83,13 @@ void run_command(MainWindow& window, Control source)
         break;
     case Control::IDM_CONTROLPAUSE:
     case Control::PauseButton:
-        stop_run(window);
+        if (series_running(window))
+            stop_series(window);
+        else
+            stop_run(window);
+        break;
+    case Control::IDM_CONTROLSERIES:
+        open_series_dialog(window);
         break;
     case Control::IDM_CONTROLHOLD:
     case Control::HoldButton:

@@ -82,6 +82,7 @@ public:
     void show_modal(FormKurvoDlg&) override {}
     void show_modal(FormXYChannel&) override {}
     void show_modal(CommentDlg&) override {}
+    void show_modal(SeriesDialog&) override {}
     void show_help(int) override {}
     void terminate() override {}
     DdeOpen initiate(const std::string&, const std::string&) override

@@ -52,6 +52,7 @@ int item_help_context(Control item)
     case Control::IDM_SETUPMETHODOPEN:
     case Control::IDM_SETUPMETHODSAVE: return kMethodFileHelpContext;
     case Control::IDM_CONTROLHOLD: return kHoldHelpContext;
+    case Control::IDM_CONTROLSERIES: return kSeriesHelpContext;
     default: return 0;
     }
 }

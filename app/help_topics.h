@@ -36,6 +36,7 @@ void press_f1_in_menu(MainWindow& window, Control menu);
 // Topics of the menu items that have one of their own.
 constexpr int kMethodFileHelpContext = 8310;  // 測定条件の読み込み / 保存
 constexpr int kHoldHelpContext = 8410;        // 保持 / 再開
+constexpr int kSeriesHelpContext = 8420;      // 連続測定
 // The item's own topic, or 0 when it has none.
 int item_help_context(Control item);
 

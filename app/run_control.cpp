@@ -37,7 +37,7 @@ std::string channel_text_for(const MeasurementState& s)
 
 }  // namespace
 
-void start_run(MainWindow& window)
+void start_run(MainWindow& window, SwitchPrompt prompt)
 {
     MeasurementState& s = window.state;
     Controls& controls = window.ui.controls;
@@ -47,6 +47,7 @@ void start_run(MainWindow& window)
     controls.set_enabled(Control::IDM_FILE, false);
     controls.set_enabled(Control::IDM_SETUP, false);
     controls.set_enabled(Control::IDM_CONTROLCONTINUE, false);
+    controls.set_enabled(Control::IDM_CONTROLSERIES, false);
     controls.set_enabled(Control::IDM_CONTROLPAUSE, true);
     controls.set_enabled(Control::ReadyButton, false);
     controls.set_enabled(Control::ContinueButton, false);
@@ -60,9 +61,10 @@ void start_run(MainWindow& window)
     driver.StartAnalogueSweep(0);
     // Ticks keep coming while this is open; sweep_running is still false, so
     // they leave the hold in place until the operator has confirmed.
-    window.ui.messages.message_box(
-        "ﾁｬﾝﾈﾙ#0に待機電位を出力しました。測定機器のｽｲｯﾁを入れてください!", "掃引開始待機中",
-        Buttons::Ok, Icon::None);
+    if (prompt == SwitchPrompt::ask)
+        window.ui.messages.message_box(
+            "ﾁｬﾝﾈﾙ#0に待機電位を出力しました。測定機器のｽｲｯﾁを入れてください!",
+            "掃引開始待機中", Buttons::Ok, Icon::None);
 
     s.run_start_text = run_start_text_for(window.clock.local_now());
     s.channel_text = channel_text_for(s);
@@ -74,7 +76,7 @@ void start_run(MainWindow& window)
     journal_run_started(window);
 }
 
-void stop_run(MainWindow& window)
+void stop_run(MainWindow& window, SwitchPrompt prompt)
 {
     MeasurementState& s = window.state;
     Controls& controls = window.ui.controls;
@@ -88,8 +90,9 @@ void stop_run(MainWindow& window)
     driver.PauseAnalogueSweep(0, 1);
     s.run_stop_time = window.clock.local_now();
     journal_run_stopped(window);
-    window.ui.messages.message_box("測定機器のスイッチを切ってください!", "掃引終了待機中",
-                                   Buttons::Ok, Icon::None);
+    if (prompt == SwitchPrompt::ask)
+        window.ui.messages.message_box("測定機器のスイッチを切ってください!", "掃引終了待機中",
+                                       Buttons::Ok, Icon::None);
     driver.StopAnalogueSweep(0);
     set_modified(window);
 
@@ -97,6 +100,7 @@ void stop_run(MainWindow& window)
     controls.set_enabled(Control::IDM_EDIT, true);
     controls.set_enabled(Control::IDM_SETUP, true);
     controls.set_enabled(Control::IDM_CONTROLCONTINUE, true);
+    controls.set_enabled(Control::IDM_CONTROLSERIES, true);
     controls.set_enabled(Control::IDM_CONTROLPAUSE, false);
     controls.set_enabled(Control::ReadyButton, true);
     controls.set_enabled(Control::ContinueButton, true);

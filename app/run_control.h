@@ -6,8 +6,13 @@ namespace kurvo {
 
 struct MainWindow;
 
-void start_run(MainWindow& window);
-void stop_run(MainWindow& window);
+// Whether a run asks the operator to switch the instrument on at its start
+// and off at its end: a series asks once, before its first run and after
+// its last.
+enum class SwitchPrompt { ask, skip };
+
+void start_run(MainWindow& window, SwitchPrompt prompt = SwitchPrompt::ask);
+void stop_run(MainWindow& window, SwitchPrompt prompt = SwitchPrompt::ask);
 
 // OptionButton: starts or stops the driver's sweep, nothing else.
 void toggle_driver_sweep(MainWindow& window);

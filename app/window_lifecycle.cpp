@@ -7,6 +7,7 @@
 #include "app/run_hold.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
+#include "app/series_run.h"
 #include "app/trigger.h"
 #include "state/derived_settings.h"
 #include "state/main_window.h"
@@ -71,7 +72,12 @@ bool close_query(MainWindow& window)
             Icon::Exclamation);
         if (answer != Answer::Yes) return false;
         // The sweep may have ended by itself while the question was open.
-        if (window.state.sweep_running != 0) stop_run(window);
+        if (window.state.sweep_running != 0) {
+            if (series_running(window))
+                stop_series(window);
+            else
+                stop_run(window);
+        }
     }
     const bool may_close = query_save_changes(window) == 0;
     // The measurement is saved now, or the operator chose to drop it.

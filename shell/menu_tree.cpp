@@ -37,6 +37,7 @@ const std::vector<MenuEntry>& menu_tree()
         {C::IDM_CONTROLCONTINUE, "開始(&C)", false, QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {C::IDM_CONTROLPAUSE, "中断(&P)", false, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {C::IDM_CONTROLHOLD, "保持(&H)", false, {}},
+        {C::IDM_CONTROLSERIES, "連続測定(&S)...", false, {}},
         {C::IDM_CONTROL, nullptr, false, {}},
         {C::IDM_CONTROLTRIGGER, "トリガ(&T)", false, {}},
         {C::ID_ENV, "環境(&V)", true, {}},

@@ -13,6 +13,7 @@
 #include "shell/channel_dialog.h"
 #include "shell/comment_dialog.h"
 #include "shell/recording_dialog.h"
+#include "shell/series_dialog.h"
 #include "shell/sweep_dialog.h"
 #include "widgets/file_dialog.h"
 
@@ -177,6 +178,12 @@ void WindowServices::show_modal(FormXYChannel& dialog)
 void WindowServices::show_modal(CommentDlg& dialog)
 {
     CommentDialog widgets(dialog, *logic_, &window_);
+    run_modal(widgets);
+}
+
+void WindowServices::show_modal(SeriesDialog& dialog)
+{
+    SeriesDialogWidgets widgets(dialog, *logic_, &window_);
     run_modal(widgets);
 }
 

@@ -53,6 +53,7 @@ public:
     void show_modal(FormKurvoDlg& dialog) override;
     void show_modal(FormXYChannel& dialog) override;
     void show_modal(CommentDlg& dialog) override;
+    void show_modal(SeriesDialog& dialog) override;
     void show_help(int context) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "state/document_state.h"
 #include "state/file_dialog_memory.h"
 #include "state/measurement_state.h"
+#include "state/series_state.h"
 #include "state/window_ports.h"
 
 namespace kurvo {
@@ -63,6 +64,7 @@ struct MainWindow {
     std::filesystem::path program_directory;  // folder of the executable
     FileDialogMemory file_dialog;             // where the file dialogs start
     TriggerWait trigger;
+    SeriesState series;
 
     AnalogDriver& driver;
     Settings& settings;

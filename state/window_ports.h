@@ -19,7 +19,8 @@ enum class Control {
     IDM_VIEWHOME,
     IDM_SETUP, IDM_SETUPSWEEP, ID_SETUP_RECORD, IDM_SETUPCOMMENT, IDM_SETUPMETHODOPEN,
     IDM_SETUPMETHODSAVE, IDM_TRIGGERFILE,
-    IDM_CONTROL, IDM_CONTROLCONTINUE, IDM_CONTROLPAUSE, IDM_CONTROLHOLD, IDM_CONTROLTRIGGER,
+    IDM_CONTROL, IDM_CONTROLCONTINUE, IDM_CONTROLPAUSE, IDM_CONTROLHOLD, IDM_CONTROLSERIES,
+    IDM_CONTROLTRIGGER,
     ID_ENV, ID_ENV_CHANNEL, ID_ENV_ADDASETUP, ID_ENV_VERSION,
     IDM_HLEP, IDM_HELPINDEX, ID_HELP_KEYWORD, ID_HELP_ANALOGUE, ID_HELP_HELP, IDM_HELPABOUT,
     // toolbar
@@ -151,10 +152,11 @@ class Sweep;
 class FormKurvoDlg;
 class FormXYChannel;
 class CommentDlg;
+class SeriesDialog;
 
-// The four modal settings dialogs. The logic object holds the dialog's form
-// and one function per operator action; the window shows the form, reports
-// each action to it and closes when the logic says so.
+// The four modal settings dialogs and the series dialog. The logic object
+// holds the dialog's form and one function per operator action; the window
+// shows the form, reports each action to it and closes when the logic says so.
 class SettingsDialogs {
 public:
     virtual ~SettingsDialogs() = default;
@@ -162,6 +164,7 @@ public:
     virtual void show_modal(FormKurvoDlg& dialog) = 0;
     virtual void show_modal(FormXYChannel& dialog) = 0;
     virtual void show_modal(CommentDlg& dialog) = 0;
+    virtual void show_modal(SeriesDialog& dialog) = 0;
 };
 
 // The program's help viewer.

@@ -46,7 +46,6 @@ TEST(SimulateSeriesOptions, BadSeriesOptionsSayWhatIsWrong)
         {{"--rates", "0.1", "--rate", "0.2", "--output-dir", "out"}, "--rate と --rates"},
         {{"--rates", "0.1,x", "--output-dir", "out"}, "「x」は数値ではありません"},
         {{"--rates", "0.1,0.1", "--output-dir", "out"}, "が 2 回あります"},
-        {{"--rates", "0.1,3", "--output-dir", "out"}, "ボードの限界"},
         {{"--rates", "0.0125", "--output-dir", "out"}, "0.001 V/s 刻み"},
         {{"--rates", "0.1", "--output-dir", "out", "a/b"}, "「/」は使えません"},
         {{"--rates", "0.1", "--output-dir"}, "--output-dir には値が必要です"},
@@ -140,6 +139,15 @@ TEST_F(SimulatedSeries, NeverReplacesAFile)
     EXPECT_TRUE(result.written.empty());
     EXPECT_FALSE(std::filesystem::exists(out / "reversible_0.200Vs.esv"));
     EXPECT_EQ(testing::file_bytes(out / "reversible_0.100Vs.esv"), "kept");
+
+    // A rate beyond the board: nothing written, a bad option.
+    const SeriesSimulateResult beyond =
+        run_simulation_series(series(out, "reversible", {0.2, 0.7}), config, kStart);
+    EXPECT_NE(beyond.error.find("0.7 V/s はボードの限界 (0.610 V/s) を超えています"),
+              std::string::npos)
+        << beyond.error;
+    EXPECT_TRUE(beyond.bad_option);
+    EXPECT_FALSE(std::filesystem::exists(out / "reversible_0.200Vs.esv"));
 
     const SeriesSimulateResult nowhere =
         run_simulation_series(series(dir.path() / "missing", "reversible", {0.1}), config, kStart);

@@ -182,6 +182,7 @@ public:
     void show_modal(FormKurvoDlg& d) override { play(on_recording_dialog, d, "FormKurvoDlg"); }
     void show_modal(FormXYChannel& d) override { play(on_channel_dialog, d, "FormXYChannel"); }
     void show_modal(CommentDlg& d) override { play(on_comment_dialog, d, "CommentDlg"); }
+    void show_modal(SeriesDialog& d) override { play(on_series_dialog, d, "SeriesDialog"); }
 
     // HelpViewer
     void show_help(int context) override { help_contexts.push_back(context); }
@@ -240,6 +241,7 @@ public:
     std::function<void(FormKurvoDlg&)> on_recording_dialog;
     std::function<void(FormXYChannel&)> on_channel_dialog;
     std::function<void(CommentDlg&)> on_comment_dialog;
+    std::function<void(SeriesDialog&)> on_series_dialog;
 
     std::vector<int> help_contexts;
 
