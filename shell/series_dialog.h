@@ -16,6 +16,7 @@ namespace kurvo::shell {
 // logic and close when the logic has closed the form. Esc cancels; F1 is
 // its help button.
 class SeriesDialogWidgets final : public QDialog {
+    Q_OBJECT
 public:
     SeriesDialogWidgets(SeriesDialog& form, MainWindow& window, QWidget* parent);
 

@@ -35,7 +35,7 @@ TEST(HelpTopics, EachTopLevelMenuHasItsContextAndEverythingElseTheContents)
         EXPECT_EQ(menu_help_context(control), context) << static_cast<int>(control);
 }
 
-// F1 on a highlighted item opens the item's own topic where it has one.
+// F1 on a highlighted item opens the item's own topic where it has one (the series too).
 TEST(HelpTopics, TheHoldAndTheMethodFileItemsHaveTopicsOfTheirOwn)
 {
     testing::TempDir dir;
@@ -45,11 +45,12 @@ TEST(HelpTopics, TheHoldAndTheMethodFileItemsHaveTopicsOfTheirOwn)
     testing::ManualClock clock;
     MainWindow window{driver, settings, clock, ui.ports()};
     press_f1_on_menu_item(window, Control::IDM_CONTROL, Control::IDM_CONTROLHOLD);
+    press_f1_on_menu_item(window, Control::IDM_CONTROL, Control::IDM_CONTROLSERIES);
     press_f1_on_menu_item(window, Control::IDM_SETUP, Control::IDM_SETUPMETHODOPEN);
     press_f1_on_menu_item(window, Control::IDM_SETUP, Control::IDM_SETUPMETHODSAVE);
     press_f1_on_menu_item(window, Control::IDM_CONTROL, Control::IDM_CONTROLCONTINUE);
     press_f1_on_menu_item(window, Control::IDM_SETUP, Control::IDM_SETUPSWEEP);
-    EXPECT_EQ(ui.help_contexts, (std::vector<int>{8410, 8310, 8310, 8400, 8300}));
+    EXPECT_EQ(ui.help_contexts, (std::vector<int>{8410, 8420, 8310, 8310, 8400, 8300}));
 }
 
 TEST(HelpTopics, AReadableFileOpensAtTheTopicsAnchor)
@@ -121,7 +122,7 @@ TEST(HelpDocument, HasATopicForEveryContextAndNoLinkGoesNowhere)
     const std::set<std::string> anchors = matches(html, std::regex(R"(<a name="([^"]+)\")"));
     std::vector<int> contexts = {8000, 8100, 8200, 8300, 8400, 8500, 8600, 1000, 1001, 1002,
                                  2000, kBoardHelpContext, kMethodFileHelpContext,
-                                 kHoldHelpContext, 1003, 1004};
+                                 kHoldHelpContext, kSeriesHelpContext, 1003, 1004};
     EXPECT_TRUE(anchors.count("contents"));
     for (int context : contexts)
         EXPECT_TRUE(anchors.count(find_help_topic(KURVO_HELP_SOURCE, context).anchor)) << context;

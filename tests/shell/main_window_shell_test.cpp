@@ -1,6 +1,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QAbstractButton>
@@ -397,15 +398,16 @@ TEST_F(MainWindowShellTest, TheHoldButtonAndItemHoldAndResumeARun)
 
 TEST_F(MainWindowShellTest, F1OnAHighlightedItemWithATopicOfItsOwnOpensThatTopic)
 {
-    const std::pair<Control, Control> items[] = {
-        {Control::IDM_SETUP, Control::IDM_SETUPMETHODOPEN},
-        {Control::IDM_SETUP, Control::IDM_SETUPMETHODSAVE}};
-    for (const auto& [id, entry] : items) {
+    const std::tuple<Control, Control, QString> items[] = {
+        {Control::IDM_SETUP, Control::IDM_SETUPMETHODOPEN, "context-8310"},
+        {Control::IDM_SETUP, Control::IDM_SETUPMETHODSAVE, "context-8310"},
+        {Control::IDM_CONTROL, Control::IDM_CONTROLSERIES, "context-8420"}};
+    for (const auto& [id, entry, anchor] : items) {
         window.menuBar()->setActiveAction(window.action(id));
         ASSERT_TRUE(wait_for([&] { return QApplication::activePopupWidget() == menu(id); }));
         menu(id)->setActiveAction(window.action(entry));
         QTest::keyClick(menu(id), Qt::Key_F1);
-        ASSERT_TRUE(wait_for([&] { return help_anchor() == "context-8310"; }));
+        ASSERT_TRUE(wait_for([&] { return help_anchor() == anchor; })) << anchor.toStdString();
         window.help_window()->close();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
