@@ -85,7 +85,8 @@ std::string diffusion_text(const SeriesAnalysis& series, const SeriesSettings& s
                        printed("%g", settings.temperature_k) + " K）";
     if (series.separation_rise_mv && *series.separation_rise_mv >= kSeparationRiseMv)
         text += "\n  ΔEp が掃引速度とともに広がっており可逆ではないため、可逆の式による D は"
-                "実際より小さく出ます。";
+                "実際より小さく出ます（この D を使う k0 も小さく出ます。可逆な条件で求めた D を"
+                " --diff で与えられます）。";
     return text;
 }
 
