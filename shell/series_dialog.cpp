@@ -17,6 +17,7 @@ constexpr int kLabelWidth = 1935;
 constexpr int kTextLeft = 2280;
 constexpr int kTextWidth = 3615;
 constexpr int kTextHeight = 405;
+constexpr int kFrameWidth = 7620;
 
 }  // namespace
 
@@ -25,7 +26,7 @@ SeriesDialogWidgets::SeriesDialogWidgets(SeriesDialog& form, MainWindow& window,
 {
     setObjectName("SeriesDialog");
     setWindowTitle("連続測定");
-    place_frame(*this, 1980, 1605, 7620, 3300);
+    place_frame(*this, 1980, 1605, kFrameWidth, 3300);
 
     const auto text_box = [this](const char* name, int top) {
         auto* box = new QLineEdit(this);
@@ -34,8 +35,8 @@ SeriesDialogWidgets::SeriesDialogWidgets(SeriesDialog& form, MainWindow& window,
     };
     place_label(*this, "LabelRates", "掃引速度 (V/s):", kLabelLeft, 240, kLabelWidth, 375);
     rates_ = text_box("TextRates", 240);
-    place_label(*this, "LabelRatesHint", "空白かコンマで区切ります。例: 0.01 0.05 0.2",
-                kTextLeft, 690, kTextWidth, 300);
+    place_label(*this, "LabelRatesHint", "空白かコンマで区切ります。", kTextLeft, 690, kTextWidth,
+                300);
     place_label(*this, "LabelFolder", "保存先フォルダ:", kLabelLeft, 1200, kLabelWidth, 375);
     folder_ = text_box("TextFolder", 1200);
     QPushButton* browse =
@@ -43,8 +44,9 @@ SeriesDialogWidgets::SeriesDialogWidgets(SeriesDialog& form, MainWindow& window,
                      1215, 405);
     place_label(*this, "LabelStem", "ファイル名の先頭:", kLabelLeft, 2280, kLabelWidth, 375);
     stem_ = text_box("TextStem", 2280);
+    // Below the buttons' column, the row may run to the frame's edge.
     place_label(*this, "LabelStemHint", "速度ごとに 先頭_0.100Vs.esv の名前で保存します。",
-                kTextLeft, 2730, kTextWidth, 300);
+                kTextLeft, 2730, kFrameWidth - kTextLeft - kLabelLeft, 300);
 
     const auto [ok, cancel, help] = place_dialog_buttons(
         *this, {6240, 240, 840, 1440}, [this] { act([this] { form_.help(window_); }); });
