@@ -1,7 +1,6 @@
 #include "analysis/peaks_command.h"
 
-#include <charconv>
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "analysis/series_plot.h"
 #include "analysis/series_report.h"
 #include "analysis/voltammogram_plot.h"
+#include "base/current_unit.h"
 #include "base/replacing_file.h"
 #include "formats/data_file_reader.h"
 
@@ -26,7 +26,8 @@ constexpr std::string_view kUsage =
     "                    [--diff CM2_S] [--csv] [--gain A_PER_V] [--plot OUT.svg] FILE...\n"
     "  保存した測定ファイルの各サイクルの酸化・還元ピークを表にします。\n"
     "  --csv            表の代わりに CSV を出力する\n"
-    "  --gain A_PER_V   電流チャンネル 1 V あたりの電流 (A) で電流を A に換算する\n"
+    "  --gain A_PER_V   電流チャンネル 1 V あたりの電流で電流を A に換算する\n"
+    "                   (1e-4、100uA など。ファイルの電流レンジより優先)\n"
     "  --plot OUT.svg   各サイクルのボルタモグラムとピーク・ベースラインの図を書く\n"
     "  --series         掃引速度だけを変えた測定を 1 つの連続測定として解析する:\n"
     "                   速度ごとのピーク、ipa と |ipc| の √v に対する直線、拡散係数、k0\n"
@@ -148,9 +149,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         } else if (name == "--gain") {
             const auto text = take_value();
             if (!text) return fail("--gain には電流の換算係数 (A/V) が要ります。");
-            options.gain = positive_number(*text);
+            options.gain = parse_current_range(*text);
             if (!options.gain)
-                return fail("--gain の値「" + *text + "」は正の数 (A/V) ではありません。");
+                return fail("--gain の値「" + *text +
+                            "」は 1 V あたりの電流 (1e-4、100uA など) ではありません。");
         } else if (name == "--plot") {
             const auto text = take_value();
             if (!text || text->empty())
@@ -210,7 +212,8 @@ int run_peaks_command(const std::vector<std::string>& args, std::ostream& out, s
     }
 
     int status = 0;
-    std::vector<FileReport> reports;
+    std::vector<DataFile> files;
+    std::vector<std::string> names;
     for (const std::string& name : options->files) {
         const DataFileReadResult read = read_data_file(name);
         if (!read.file) {
@@ -224,10 +227,29 @@ int run_peaks_command(const std::vector<std::string>& args, std::ostream& out, s
             status = 1;
             continue;
         }
-        reports.push_back(analyse_file(name, *read.file, options->gain));
+        files.push_back(std::move(*read.file));
+        names.push_back(name);
     }
 
-    const bool amperes = options->gain.has_value();
+    // One unit for every table and the one figure: amperes with --gain, or
+    // when every file gives its current range.
+    bool every_range = !files.empty();
+    for (const DataFile& file : files) every_range = every_range && file.comment.current_range_a_per_v;
+    const bool amperes = options->gain.has_value() || every_range;
+    if (!amperes && !files.empty() &&
+        std::any_of(files.begin(), files.end(), [](const DataFile& file) {
+            return file.comment.current_range_a_per_v.has_value();
+        }))
+        err << kName
+            << ": 電流レンジの記録がないファイルがあるため、電流はファイルの V のまま示します"
+               "（--gain で換算できます）。\n";
+    std::vector<FileReport> reports;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        std::optional<double> gain;
+        if (amperes) gain = options->gain ? options->gain : files[k].comment.current_range_a_per_v;
+        reports.push_back(analyse_file(names[k], files[k], gain));
+    }
+
     if (options->series) {
         if (const std::string refusal = series_refusal(reports, options->settings.cycle);
             !refusal.empty()) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "analysis/svg_writer.h"
+#include "base/trace_palette.h"
 
 namespace kurvo {
 namespace {
@@ -19,8 +20,6 @@ constexpr double kMargin = 8;  // kept free at the right edge
 constexpr double kLegendSize = 12, kTitleSize = 15;
 constexpr int kBaselinePoints = 40;  // for a baseline that bends
 constexpr std::size_t kLegendEntries = 12;
-constexpr std::array<std::string_view, 8> kColours = {"#1b5e9f", "#c0392b", "#2e8b57", "#8e44ad",
-                                                      "#d35400", "#16a085", "#7f6a00", "#555555"};
 
 struct Range {
     double low = std::numeric_limits<double>::infinity();
@@ -127,10 +126,11 @@ std::string voltammogram_svg(const std::vector<FileReport>& files, bool amperes)
     }
 
     std::size_t series = 0;
-    std::vector<std::pair<std::string, std::string_view>> legend;
+    std::vector<std::pair<std::string, std::string>> legend;
     for (const FileReport& file : files) {
         for (const CycleReport& cycle : file.cycles) {
-            const std::string_view colour = kColours[series++ % kColours.size()];
+            // The colours the window gives the runs it lays over each other.
+            const std::string colour = svg_colour(trace_colour(series++));
             std::vector<std::pair<double, double>> points;
             points.reserve(cycle.points.size());
             for (const CurvePoint& p : cycle.points) points.emplace_back(px(p.e), py(p.i));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/current_display.h"
 #include "app/plot_view.h"
 #include "app/run_control.h"
 #include "app/run_hold.h"
@@ -143,7 +144,7 @@ void acquisition_tick(MainWindow& window)
                                                 : time_is_up(s);
     if (record_now) {
         controls.set_caption(Control::XText, format_number(volts(s, x), " #0.000"));
-        controls.set_caption(Control::YText, format_number(volts(s, y), " #0.000"));
+        controls.set_caption(Control::YText, y_readout_text(s, y));
         if (s.sweep_running == kTrue && !held) {
             const int16_t samples_before = s.sample_count;
             const int16_t cycles_before = s.cycle_count;

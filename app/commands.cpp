@@ -1,8 +1,10 @@
 #include "app/commands.h"
 
+#include "app/current_display.h"
 #include "app/document.h"
 #include "app/help_topics.h"
 #include "app/method_file.h"
+#include "app/overlays.h"
 #include "app/run_control.h"
 #include "app/run_hold.h"
 #include "app/series_run.h"
@@ -39,11 +41,20 @@ void run_command(MainWindow& window, Control source)
     case Control::IDM_FILESAVEAS:
         if (!refuse_while_trigger_waits(window, "保存して")) file_save_as_command(window);
         break;
+    case Control::IDM_FILEOVERLAY:
+        add_overlays_command(window);
+        break;
+    case Control::IDM_FILEOVERLAYCLEAR:
+        clear_overlays_command(window);
+        break;
     case Control::IDM_EXIT:
         file_exit(window);
         break;
     case Control::IDM_EDITCOPY:
         copy_samples_to_clipboard(window);
+        break;
+    case Control::IDM_EDITCOPYPICTURE:
+        copy_chart_picture(window);
         break;
     case Control::IDM_VIEWHORZEXPAND:
     case Control::HorzExpandButton:
@@ -65,6 +76,10 @@ void run_command(MainWindow& window, Control source)
     case Control::HomeButton:
         home_command(window);
         break;
+    case Control::IDM_VIEWFIT:
+    case Control::FitButton:
+        fit_command(window);
+        break;
     case Control::IDM_SETUPSWEEP:
         open_sweep_settings(window);
         break;
@@ -76,6 +91,8 @@ void run_command(MainWindow& window, Control source)
         break;
     case Control::ID_ENV_CHANNEL:
         show_channel_dialog(window);
+        // The current channel or the operator's range may have changed.
+        current_range_changed(window);
         break;
     case Control::IDM_CONTROLCONTINUE:
     case Control::ContinueButton:

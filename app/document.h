@@ -22,7 +22,12 @@ void file_save_as_command(MainWindow& window);
 void file_save_as(MainWindow& window);
 void file_save(MainWindow& window);
 void file_exit(MainWindow& window);
+// 編集 → コピー: the samples as text; with a current range known, a header
+// line and the currents in the range's unit.
 void copy_samples_to_clipboard(MainWindow& window);
+// 編集 → 図のコピー: the chart as it shows, with the overlays and their
+// legend, as a picture.
+void copy_chart_picture(MainWindow& window);
 void reset_comment_fields(MainWindow& window);
 
 }  // namespace kurvo

@@ -69,6 +69,7 @@ public:
     {
         return std::nullopt;
     }
+    std::vector<FileChoice> show_open_many(const std::string&) override { return {}; }
     void set_text(const std::string&) override {}
     void set_busy(bool) override {}
     // A turn of the message loop: what was posted runs now.
@@ -78,6 +79,8 @@ public:
     void set_pen(Rgb, int) override {}
     void line(double, double, double, double) override {}
     void fill_rect(double, double, double, double, Rgb) override {}
+    void text(double, double, const std::string&, TextAnchor, Rgb) override {}
+    void copy_picture(double, double, double, double) override {}
     void show_modal(Sweep&) override {}
     void show_modal(FormKurvoDlg&) override {}
     void show_modal(FormXYChannel&) override {}

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "app/axis_labels.h"
+#include "app/overlay_view.h"
+#include "app/view_fit.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -66,8 +69,10 @@ void place_markers(MainWindow& window, double scale_x)
     place(Control::ImageBegin, xc(s.begin_code) - begin.width / 2.0, origin_y - begin.height);
     place(Control::ImageRest, xc(s.rest_code), origin_y);
     for (Control marker :
-         {Control::ImageHigh, Control::ImageLow, Control::ImageRest, Control::ImageBegin})
+         {Control::ImageHigh, Control::ImageLow, Control::ImageRest, Control::ImageBegin}) {
+        controls.set_value(marker, 0);  // drawn in full: no run hides behind them now
         controls.set_visible(marker, true);
+    }
 }
 
 }  // namespace
@@ -84,6 +89,7 @@ double view_scale_y(const MeasurementState& state)
 
 void relayout_view(MainWindow& window)
 {
+    fit_first_layout(window);
     MeasurementState& s = window.state;
     ViewRecord& v = s.view;
     Controls& controls = window.ui.controls;
@@ -152,6 +158,10 @@ void repaint_view(MainWindow& window)
 
     surface.set_pen(kTraceColour, 1);
     surface.fill_rect(w, h - status, w - t, h - status - t, kCornerColour);
+
+    // Under the trace, which the following ticks draw.
+    draw_overlays(window);
+    draw_axis_labels(window);
 
     s.plotted_index = 0;
 }

@@ -73,6 +73,10 @@ void start_run(MainWindow& window, SwitchPrompt prompt)
     controls.set_visible(Control::PanelSweepPad, true);
     s.run_start_time = window.clock.local_now();
     s.sweep_running = kTrue;
+    // Where they stand, light, so that the trace passing below shows.
+    for (Control marker :
+         {Control::ImageBegin, Control::ImageRest, Control::ImageLow, Control::ImageHigh})
+        controls.set_value(marker, 1);
     journal_run_started(window);
 }
 

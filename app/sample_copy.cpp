@@ -1,7 +1,10 @@
 #include <string>
 
+#include "app/axis_labels.h"
 #include "app/document.h"
+#include "base/current_unit.h"
 #include "base/number_text.h"
+#include "state/current_range.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -12,12 +15,22 @@ void copy_samples_to_clipboard(MainWindow& window)
     const MeasurementState& s = window.state;
     window.ui.busy.set_busy(true);
     const auto volts = [&s](int16_t code) {
-        return number_text((static_cast<double>(code) - s.zero_code) * s.volts_per_output_code);
+        return (static_cast<double>(code) - s.zero_code) * s.volts_per_output_code;
     };
+    // With a range known the currents are in its unit and a header says
+    // which; without one the list is the plain volts it has always been.
+    const auto range = current_range(s);
+    double current_factor = 1.0;
     std::string text;
+    if (range) {
+        const CurrentUnit unit = current_unit_for_range(*range);
+        current_factor = *range / unit.amperes;
+        text = "E / V," + current_axis_caption(window) + "\r\n";
+    }
     for (int i = 0; i < s.sample_count; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        text += volts(s.x_samples[at]) + "," + volts(s.y_samples[at]) + "\r\n";
+        text += number_text(volts(s.x_samples[at])) + "," +
+                number_text(volts(s.y_samples[at]) * current_factor) + "\r\n";
     }
     window.ui.clipboard.set_text(text);
     window.ui.busy.set_busy(false);

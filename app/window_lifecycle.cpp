@@ -1,5 +1,6 @@
 #include "app/window_lifecycle.h"
 
+#include "app/current_display.h"
 #include "app/document.h"
 #include "app/file_dialog.h"
 #include "app/plot_view.h"
@@ -9,6 +10,8 @@
 #include "app/sample_store.h"
 #include "app/series_run.h"
 #include "app/trigger.h"
+#include "app/view_fit.h"
+#include "state/current_range.h"
 #include "state/derived_settings.h"
 #include "state/main_window.h"
 #include "state/quiet_time.h"
@@ -30,10 +33,6 @@ void startup(MainWindow& window)
     init_file_dialog(window);
     s = MeasurementState{};
     create_sample_store(s);
-    for (Control bar : {Control::HScrollBar, Control::VScrollBar}) {
-        controls.set_range(bar, -100, 100, 5, 20);
-        controls.set_value(bar, 0);
-    }
     s.trigger_file_counter = 0;
     driver.OpenAnalogue(0);
     s.zero_code = driver.GetAnalogueZero(0);
@@ -54,6 +53,12 @@ void startup(MainWindow& window)
     if (!board_keeps_quiet_time(window)) read_quiet_time(s, window.settings);
 
     read_driver_ini_path(s, driver);
+    read_current_range_key(s, window.settings);
+    read_driver_current_range(s, driver);
+    derive_y_readout(s);
+    // The scroll bars' range follows the zoom, so the view comes once the
+    // board's scale is known.
+    restore_view(window, read_view_keys(window.settings));
     clear_measurement(window);
     enable_hold_command(window, false);
     controls.set_enabled(Control::IntTimer, true);
@@ -91,6 +96,7 @@ void shutdown(MainWindow& window)
     window.driver.CloseAnalogue(0);
     write_settings_keys(window.state, window.settings);
     if (program_keeps_quiet_time) write_quiet_time(window.state, window.settings);
+    write_view_keys(view_to_store(window), window.settings);
     // A window destroyed without the close query (the application told to
     // quit) may still hold an unsaved measurement: its journal stays, to be
     // offered at the next start.

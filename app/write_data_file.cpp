@@ -13,6 +13,7 @@
 #include "base/version.h"
 #include "formats/column_texts.h"
 #include "state/annotation_summary.h"
+#include "state/current_range.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -156,6 +157,7 @@ DataFileComments data_file_comments(MainWindow& window)
     c.yDelta = s.yDelta;
     c.TimeInterval = s.TimeInterval;
     c.method_file = method_file_in_use(window);
+    c.current_range_a_per_v = current_range(s);
     return c;
 }
 

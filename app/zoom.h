@@ -13,16 +13,15 @@ void expand_horizontal(ViewRecord& view);
 void shrink_horizontal(ViewRecord& view);
 void expand_vertical(ViewRecord& view);
 void shrink_vertical(ViewRecord& view);
-// Step 1 on both axes (the home position), not the startup step 0.
-void reset_zoom(ViewRecord& view);
-
-// The View menu's commands and their toolbar buttons: the zoom step, then
-// a new layout of the plot.
+// The View menu's commands and their toolbar buttons: the zoom step, with
+// what stands in the middle of the plot kept there, then a new layout.
 void expand_horizontal_command(MainWindow& window);
 void shrink_horizontal_command(MainWindow& window);
 void expand_vertical_command(MainWindow& window);
 void shrink_vertical_command(MainWindow& window);
-// Home: zoom step 1 on both axes and both scroll bars back to 0.
+// Home: the sweep window, LOW to HIGH and the current range's span.
 void home_command(MainWindow& window);
+// 全体表示: the live trace and the overlays.
+void fit_command(MainWindow& window);
 
 }  // namespace kurvo

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/current_unit.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -49,10 +50,29 @@ void FormXYChannel::open(MainWindow& window)
             list.selected = b.channels;
         }
     }
+    const MeasurementState& s = window.state;
+    const auto from_driver = usable_current_range(s.driver_current_range);
+    const auto range = from_driver ? from_driver : usable_current_range(s.CurrentRange);
+    form.current_range_from_driver = from_driver.has_value();
+    form.TextCurrentRange = range ? current_range_text(*range) : "";
 }
 
 void FormXYChannel::ok(MainWindow& window)
 {
+    if (!form.current_range_from_driver) {
+        const std::string& typed = form.TextCurrentRange;
+        const bool blank = typed.find_first_not_of(" \t") == std::string::npos;
+        const auto range = parse_current_range(typed);
+        if (!blank && !range) {
+            window.ui.messages.message_box(
+                "電流レンジ「" + typed +
+                    "」を読めません。電流チャンネル 1 V あたりの電流を「100 µA」のように"
+                    "入力してください。わからないときは空欄にします。",
+                window.document.app_title, Buttons::Ok, Icon::None);
+            return;
+        }
+        window.state.CurrentRange = range.value_or(0.0);
+    }
     for (std::size_t i = 0; i < std::size(kBindings); ++i) {
         const Binding& b = kBindings[i];
         const int selected = (form.*b.list).selected;

@@ -24,6 +24,11 @@ struct XYChannelForm {
     ChoiceList ComboAD2;  // nInputChannel2, Y1
     ChoiceList ComboAD3;  // nInputChannel3, Y2
     ChoiceList ComboDA0;  // nOutputChannel0
+    // The instrument's current range, per volt of the current channel, as
+    // the operator types it ("100 µA"); empty when not known. A range the
+    // driver tells is shown and not edited.
+    std::string TextCurrentRange;
+    bool current_range_from_driver = false;
 };
 
 // The channel assignment dialog's logic: one function per operator action.
@@ -34,6 +39,7 @@ public:
     XYChannelForm form;
 
     void open(MainWindow& window);
+    // Refuses a current range it cannot read, with a message, and stays open.
     void ok(MainWindow& window);
     void cancel(MainWindow& window);
     void help(MainWindow& window);

@@ -165,6 +165,13 @@ const std::vector<CommentRow>& comment_rows()
         {";ｘ軸分解能", false, optional_number_into(&DataFileComment::x_resolution_v)},
         {";ｙ軸分解能", false, optional_number_into(&DataFileComment::y_resolution_v)},
         {";時間分解能", false, optional_number_into(&DataFileComment::time_resolution_s)},
+        {";電流レンジ : ", false,
+         [](std::string_view value, DataFileComment& c) {
+             const auto range = number_before(value, " A/V");
+             if (!range || *range <= 0) return false;
+             c.current_range_a_per_v = *range;
+             return true;
+         }},
     };
     return rows;
 }

@@ -32,6 +32,8 @@ struct DataFileComment {
     std::optional<double> x_resolution_v;
     std::optional<double> y_resolution_v;
     std::optional<double> time_resolution_s;
+    // Amperes per volt of the current column, when the file gives it.
+    std::optional<double> current_range_a_per_v;
 };
 
 // One sample in volts; extra1 and extra2 stay 0 in a two-column file.

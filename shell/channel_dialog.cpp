@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "dialogs/xych.h"
@@ -35,7 +36,7 @@ ChannelDialog::ChannelDialog(FormXYChannel& logic, MainWindow& window, QWidget* 
 {
     setObjectName("FormXYChannel");
     setWindowTitle("チャンネルの割り当て設定");
-    place_frame(*this, 600, 2175, 8055, 2925);
+    place_frame(*this, 600, 2175, 8055, 3405);
 
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const Row& row = kRows[i];
@@ -52,13 +53,29 @@ ChannelDialog::ChannelDialog(FormXYChannel& logic, MainWindow& window, QWidget* 
         lists_[i] = list;
     }
 
+    // The current range, below the channels: the current channel's amperes
+    // per volt, which the driver may tell.
+    place_label(*this, "Label6", "電流レンジ (1 V あたり):", 240, 2640, 3255, 255)
+        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    current_range_ = new QLineEdit(QString::fromStdString(logic_.form.TextCurrentRange), this);
+    place(*this, current_range_, "TextCurrentRange", 3600, 2640, 2415, 390);
+    if (logic_.form.current_range_from_driver) {
+        current_range_->setReadOnly(true);
+        current_range_->setToolTip("ドライバから");
+        auto* source = place_label(*this, "Label7", "ドライバから", 6120, 2640, 1335, 255);
+        source->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else {
+        current_range_->setPlaceholderText("例: 100 µA (不明: 空欄)");
+    }
+
     const auto [ok, cancel, help] = place_dialog_buttons(
         *this, {6480, 240, 960, 2160}, [this] { act(&FormXYChannel::help); });
     connect(ok, &QPushButton::clicked, this, [this] { act(&FormXYChannel::ok); });
     connect(cancel, &QPushButton::clicked, this, [this] { act(&FormXYChannel::cancel); });
 
     // Labels take no focus; Y2's list comes before Y1's.
-    set_tab_order({help, ok, cancel, lists_[0], lists_[1], lists_[3], lists_[2], lists_[4]});
+    set_tab_order({help, ok, cancel, lists_[0], lists_[1], lists_[3], lists_[2], lists_[4],
+                   current_range_});
     help->setFocus();
 }
 
@@ -68,6 +85,7 @@ void ChannelDialog::act(void (FormXYChannel::*action)(MainWindow&))
 {
     for (std::size_t i = 0; i < std::size(kRows); ++i)
         (logic_.form.*kRows[i].list).selected = lists_[i]->currentIndex();
+    logic_.form.TextCurrentRange = current_range_->text().toStdString();
     (logic_.*action)(window_);
     if (logic_.closed()) done(QDialog::Rejected);
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLineEdit;
 
 namespace kurvo {
 class FormXYChannel;
@@ -30,6 +31,7 @@ private:
     FormXYChannel& logic_;
     MainWindow& window_;
     std::array<QComboBox*, 5> lists_{};
+    QLineEdit* current_range_ = nullptr;
 };
 
 }  // namespace kurvo::shell

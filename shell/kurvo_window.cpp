@@ -161,6 +161,7 @@ void KurvoWindow::build_toolbar()
         {Control::VertExpandButton, 3240, "垂直方向の拡大"},
         {Control::VertShrinkButton, 3600, "垂直方向の縮小"},
         {Control::HomeButton, 3960, "元の位置に戻す"},
+        {Control::FitButton, 4320, "全体表示"},
     };
     for (const ToolButtonPlace& place : places) {
         auto* b = new QToolButton(toolbar_);
@@ -181,8 +182,8 @@ void KurvoWindow::build_toolbar()
     }
 
     const std::tuple<Control, const char*, int> readouts[] = {
-        {Control::XText, "X", 4560}, {Control::YText, "Y", 5760},
-        {Control::StatusText, "ﾒﾓﾘ", 6960}};
+        {Control::XText, "X", 4920}, {Control::YText, "Y", 6120},
+        {Control::StatusText, "ﾒﾓﾘ", 7320}};
     for (const auto& [id, caption, left] : readouts) {
         auto* label = panel_label(toolbar_, QString::fromUtf8(caption), Qt::black, Qt::red, 3);
         label->setGeometry(twips_rect(*this, left, 120, 1095, 390));

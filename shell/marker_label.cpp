@@ -14,6 +14,7 @@ namespace kurvo::shell {
 namespace {
 
 constexpr const char* kMarkerMime = "application/x-kurvo-marker";
+constexpr qreal kLightOpacity = 0.35;
 
 }  // namespace
 
@@ -29,9 +30,19 @@ MarkerLabel::MarkerLabel(Control marker, QWidget* parent) : QLabel(parent), mark
     setCursor(Qt::OpenHandCursor);
 }
 
+void MarkerLabel::set_light(bool light)
+{
+    if (light == light_) return;
+    light_ = light;
+    // A light picture covers nothing: the plot below is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, !light);
+    update();
+}
+
 void MarkerLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (light_) painter.setOpacity(kLightOpacity);
     painter.drawPixmap(0, 0, pixmap());
 }
 

@@ -20,6 +20,12 @@ public:
 
     Control marker() const { return marker_; }
 
+    // Light: the picture drawn faint over the plot, which then shows
+    // through; while a run is in progress, so that the marker hides no
+    // part of the trace.
+    void set_light(bool light);
+    bool light() const { return light_; }
+
     // What a drag of a marker carries, and the marker a drag carries if it
     // carries one of ours.
     static QMimeData* drag_data(Control marker);
@@ -39,6 +45,7 @@ protected:
 private:
     Control marker_;
     QPoint press_position_;
+    bool light_ = false;
 };
 
 }  // namespace kurvo::shell

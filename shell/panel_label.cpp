@@ -30,12 +30,12 @@ void PanelLabel::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, panel_);
     QRect inside = contentsRect();
     inside.setLeft(inside.left() + indent());
-    if (draw_ascii(painter, inside)) return;
+    if (draw_latin1(painter, inside)) return;
     style()->drawItemText(&painter, inside, int(alignment()), palette(), isEnabled(), text(),
                           foregroundRole());
 }
 
-bool PanelLabel::draw_ascii(QPainter& painter, QRect inside)
+bool PanelLabel::draw_latin1(QPainter& painter, QRect inside)
 {
     if (alignment() != (Qt::AlignLeft | Qt::AlignVCenter)) return false;
     if (!raw_font_.isValid()) raw_font_ = QRawFont::fromFont(font());

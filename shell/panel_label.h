@@ -25,7 +25,7 @@ inline void set_panel_colours(QWidget* widget, QColor background, QColor text = 
 
 // A caption in a sunken 3-D panel. The read-outs change on every recorded
 // tick, so the panel is drawn once per size and palette and kept, and a
-// caption of plain ASCII (a number) is set from the font's glyphs directly
+// caption of Latin-1 (a number and its unit) is set from the font's glyphs directly
 // instead of being laid out and shaped as any text would be.
 class PanelLabel final : public QLabel {
     Q_OBJECT
@@ -39,12 +39,14 @@ protected:
 
 private:
     // False when a character has no glyph of its own in the font.
-    bool draw_ascii(QPainter& painter, QRect inside);
+    bool draw_latin1(QPainter& painter, QRect inside);
 
     QPixmap panel_;
     QRawFont raw_font_;
-    std::array<quint32, 128> glyph_{};  // 0: not looked up or not in the font
-    std::array<qreal, 128> advance_{};
+    // Latin-1, for the µ of the current read-out too; 0: not looked up or
+    // not in the font.
+    std::array<quint32, 256> glyph_{};
+    std::array<qreal, 256> advance_{};
 };
 
 inline QLabel* panel_label(QWidget* parent, const QString& caption, QColor background,

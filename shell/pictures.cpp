@@ -1,5 +1,7 @@
 #include "shell/pictures.h"
 
+#include <array>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -132,6 +134,18 @@ QPixmap button_glyph(Control button)
     case Control::HomeButton:
         letter(p, "H");
         break;
+    case Control::FitButton: {
+        // A loop of a curve with the four corners of a frame drawn close
+        // around it.
+        p.setBrush(Qt::NoBrush);
+        for (const auto& [x, y, dx, dy] : {std::array{3, 3, 1, 1}, std::array{21, 3, -1, 1},
+                                           std::array{3, 21, 1, -1}, std::array{21, 21, -1, -1}})
+            p.drawPolyline(QPolygonF({QPointF(x, y + 5 * dy), QPointF(x, y),
+                                      QPointF(x + 5 * dx, y)}));
+        p.setPen(QPen(kGlyphInk, 1.5));
+        p.drawEllipse(QPointF(c, c), 6, 3.5);
+        break;
+    }
     default:
         break;
     }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "shell/chart_area.h"
+#include "shell/marker_label.h"
 #include "shell/plot_canvas.h"
 #include "shell/twips.h"
 
@@ -85,11 +86,14 @@ void KurvoWindow::set_value(Control control, int value)
         option->setChecked(value != 0);
     else if (QAbstractButton* b = button(control); b && b->isCheckable())
         b->setChecked(value != 0);
+    else if (auto* marker = qobject_cast<MarkerLabel*>(widget(control)))
+        marker->set_light(value != 0);
 }
 
 int KurvoWindow::value(Control control) const
 {
     if (auto* bar = qobject_cast<QScrollBar*>(widget(control))) return bar->value();
+    if (auto* marker = qobject_cast<MarkerLabel*>(widget(control))) return marker->light() ? 1 : 0;
     if (auto* option = qobject_cast<QRadioButton*>(widget(control)))
         return option->isChecked() ? -1 : 0;
     if (QAbstractButton* b = button(control); b && b->isCheckable())

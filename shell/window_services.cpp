@@ -32,25 +32,31 @@ const FileTypes kDataFiles{{"ESV形式(*.esv)", "CSV形式(*.csv)", "ﾃｷｽ�
                            "ESV"};
 const FileTypes kMethodFiles{{"測定条件ファイル(*.ini)", "全ての形式(*.*)"}, "ini"};
 
-std::optional<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                          const FileTypes& types, const QString& title,
-                                          const std::string& folder,
-                                          const std::string& initial_name)
+std::vector<FileChoice> run_file_dialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                        QFileDialog::FileMode files, const FileTypes& types,
+                                        const QString& title, const std::string& folder,
+                                        const std::string& initial_name)
 {
     FileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    dialog.setFileMode(files);
     dialog.setWindowTitle(title);
     dialog.setNameFilters(types.filters);
     dialog.setDefaultSuffix(types.default_suffix);
     if (!folder.empty()) dialog.setDirectory(q(folder));
     if (!initial_name.empty()) dialog.selectFile(q(initial_name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const QString path = dialog.selectedFiles().first();
-    return FileChoice{path.toStdString(), QFileInfo(path).fileName().toStdString()};
+    std::vector<FileChoice> chosen;
+    if (dialog.exec() != QDialog::Accepted) return chosen;
+    for (const QString& path : dialog.selectedFiles())
+        chosen.push_back({path.toStdString(), QFileInfo(path).fileName().toStdString()});
+    return chosen;
+}
+
+std::optional<FileChoice> first_of(std::vector<FileChoice> chosen)
+{
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front();
 }
 
 // A settings dialog blocks only the main window, so that a help window
@@ -103,29 +109,35 @@ Answer WindowServices::message_box(const std::string& text, const std::string& t
 std::optional<FileChoice> WindowServices::show_open(const std::string& folder,
                                                  const std::string& initial_name)
 {
-    return run_file_dialog(&window_, QFileDialog::AcceptOpen, kDataFiles, "開く", folder,
-                           initial_name);
+    return first_of(run_file_dialog(&window_, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                                    kDataFiles, "開く", folder, initial_name));
+}
+
+std::vector<FileChoice> WindowServices::show_open_many(const std::string& folder)
+{
+    return run_file_dialog(&window_, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles,
+                           kDataFiles, "重ね描き", folder, "");
 }
 
 std::optional<FileChoice> WindowServices::show_save_as(const std::string& folder,
                                                     const std::string& initial_name)
 {
-    return run_file_dialog(&window_, QFileDialog::AcceptSave, kDataFiles, "名前を付けて保存",
-                           folder, initial_name);
+    return first_of(run_file_dialog(&window_, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                                    kDataFiles, "名前を付けて保存", folder, initial_name));
 }
 
 std::optional<FileChoice> WindowServices::show_open_method(const std::string& folder,
                                                         const std::string& initial_name)
 {
-    return run_file_dialog(&window_, QFileDialog::AcceptOpen, kMethodFiles,
-                           "測定条件の読み込み", folder, initial_name);
+    return first_of(run_file_dialog(&window_, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                                    kMethodFiles, "測定条件の読み込み", folder, initial_name));
 }
 
 std::optional<FileChoice> WindowServices::show_save_method(const std::string& folder,
                                                         const std::string& initial_name)
 {
-    return run_file_dialog(&window_, QFileDialog::AcceptSave, kMethodFiles, "測定条件の保存",
-                           folder, initial_name);
+    return first_of(run_file_dialog(&window_, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                                    kMethodFiles, "測定条件の保存", folder, initial_name));
 }
 
 void WindowServices::set_text(const std::string& text)

@@ -45,6 +45,7 @@ public:
                                                const std::string& initial_name) override;
     std::optional<FileChoice> show_save_method(const std::string& folder,
                                                const std::string& initial_name) override;
+    std::vector<FileChoice> show_open_many(const std::string& folder) override;
     void set_text(const std::string& text) override;
     void set_busy(bool busy) override;
     void process_events() override;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/user_folders.h"
@@ -12,6 +13,7 @@
 #include "state/document_state.h"
 #include "state/file_dialog_memory.h"
 #include "state/measurement_state.h"
+#include "state/overlays.h"
 #include "state/series_state.h"
 #include "state/window_ports.h"
 
@@ -64,6 +66,7 @@ struct MainWindow {
     std::filesystem::path program_directory;  // folder of the executable
     FileDialogMemory file_dialog;             // where the file dialogs start
     TriggerWait trigger;
+    std::vector<Overlay> overlays;            // saved runs drawn under the live trace
     SeriesState series;
 
     AnalogDriver& driver;

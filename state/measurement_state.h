@@ -92,7 +92,21 @@ struct MeasurementState {
     std::string comment_text;
     std::string ini_file_path;  // the driver's own settings file
 
+    // The instrument's current range in amperes per volt of the current
+    // channel: as the operator set it (persisted; 0: not known) and as the
+    // driver tells it for the current channel (0: it cannot tell), which
+    // comes first (current_range.h).
+    double CurrentRange = 0.0;
+    double driver_current_range = 0.0;
+    // Derived from the range in use: the Y read-out shows the reading's
+    // volts times y_readout_factor in y_readout_pattern.
+    double y_readout_factor = 1.0;
+    std::string y_readout_pattern = " #0.000";
+
     ViewRecord view;
+    // No view was stored: the first layout with a usable plot shows the
+    // sweep window (view_fit.h).
+    bool fit_on_first_layout = false;
 };
 
 }  // namespace kurvo

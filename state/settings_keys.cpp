@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
+#include "base/current_unit.h"
+#include "base/number_text.h"
 #include "state/measurement_state.h"
 #include "state/settings.h"
 
@@ -108,6 +112,39 @@ void write_settings_keys(const MeasurementState& state, const Settings& settings
     settings.write_ini_number("nInputChannel2", state.nInputChannel2);
     settings.write_ini_number("nInputChannel3", state.nInputChannel3);
     settings.write_ini_number("nOutputChannel0", state.nOutputChannel0);
+    settings.write_ini_number("CurrentRange", state.CurrentRange);
+}
+
+void read_current_range_key(MeasurementState& state, const Settings& settings)
+{
+    state.CurrentRange =
+        usable_current_range(settings.read_ini_number("CurrentRange", 0)).value_or(0.0);
+}
+
+std::optional<StoredView> read_view_keys(const Settings& settings)
+{
+    int values[4] = {};
+    const char* keys[] = {"ZoomX", "ZoomY", "ScrollX", "ScrollY"};
+    for (int i = 0; i < 4; ++i) {
+        // A key without a number at its start was not written by us.
+        const std::string text = settings.read_ini_text(keys[i], "");
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos ||
+            std::string_view("+-.0123456789").find(text[first]) == std::string_view::npos)
+            return std::nullopt;
+        const double v = std::round(leading_number(text));
+        if (std::isnan(v)) return std::nullopt;
+        values[i] = static_cast<int>(std::clamp(v, -1e6, 1e6));
+    }
+    return StoredView{values[0], values[1], values[2], values[3]};
+}
+
+void write_view_keys(const StoredView& view, const Settings& settings)
+{
+    settings.write_ini_number("ZoomX", view.zoom_x);
+    settings.write_ini_number("ZoomY", view.zoom_y);
+    settings.write_ini_number("ScrollX", view.scroll_x);
+    settings.write_ini_number("ScrollY", view.scroll_y);
 }
 
 }  // namespace kurvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace kurvo {
 
 class Settings;
@@ -18,7 +20,26 @@ void read_deltas_and_ext_channel(MeasurementState& state, const Settings& settin
 void read_quiet_time(MeasurementState& state, const Settings& settings);
 void write_quiet_time(const MeasurementState& state, const Settings& settings);
 
-// Writes the keys in the order of shutdown.
+// Writes the keys in the order of shutdown, the eleven and then
+// "CurrentRange".
 void write_settings_keys(const MeasurementState& state, const Settings& settings);
+
+// "CurrentRange": the operator's current range in amperes per volt; a
+// missing, non-positive or absurd value reads as not known (0).
+void read_current_range_key(MeasurementState& state, const Settings& settings);
+
+// Where the chart was when the program last ended: the zoom steps and the
+// scroll bar values.
+struct StoredView {
+    int zoom_x = 0;
+    int zoom_y = 0;
+    int scroll_x = 0;
+    int scroll_y = 0;
+};
+
+// "ZoomX", "ZoomY", "ScrollX", "ScrollY"; nothing unless all four hold a
+// number. The values are as stored: the view clamps them.
+std::optional<StoredView> read_view_keys(const Settings& settings);
+void write_view_keys(const StoredView& view, const Settings& settings);
 
 }  // namespace kurvo

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The measurement logic reaches the main window only through these small
 // interfaces. The Qt shell implements them; tests script them.
@@ -13,10 +14,11 @@ namespace kurvo {
 // Every control, menu item and timer of the main window that the logic touches.
 enum class Control {
     // menus and their items
-    IDM_FILE, IDM_FILENEW, IDM_FILEOPEN, IDM_FILESAVE, IDM_FILESAVEAS, IDM_EXIT,
-    IDM_EDIT, IDM_EDITCOPY,
+    IDM_FILE, IDM_FILENEW, IDM_FILEOPEN, IDM_FILESAVE, IDM_FILESAVEAS,
+    IDM_FILEOVERLAY, IDM_FILEOVERLAYCLEAR, IDM_EXIT,
+    IDM_EDIT, IDM_EDITCOPY, IDM_EDITCOPYPICTURE,
     IDM_VIEW, IDM_VIEWHORZEXPAND, IDM_VIEWHORZSHRINK, IDM_VIEWVERTEXPAND, IDM_VIEWVERTSHRINK,
-    IDM_VIEWHOME,
+    IDM_VIEWHOME, IDM_VIEWFIT,
     IDM_SETUP, IDM_SETUPSWEEP, ID_SETUP_RECORD, IDM_SETUPCOMMENT, IDM_SETUPMETHODOPEN,
     IDM_SETUPMETHODSAVE, IDM_TRIGGERFILE,
     IDM_CONTROL, IDM_CONTROLCONTINUE, IDM_CONTROLPAUSE, IDM_CONTROLHOLD, IDM_CONTROLSERIES,
@@ -26,7 +28,7 @@ enum class Control {
     // toolbar
     ToolBar, ReadyButton, ContinueButton, PauseButton, HoldButton, ClearButton, OptionButton,
     HorzExpandButton, HorzShrinkButton, VertExpandButton, VertShrinkButton, HomeButton,
-    XText, YText, StatusText,
+    FitButton, XText, YText, StatusText,
     // plot, sweep pad, status bar
     Panel3DStatusBar, PanelSweepPad, Option3DUp, Option3DDown, Panel3DTimes,
     HScrollBar, VScrollBar,
@@ -54,7 +56,8 @@ public:
     // Captions are UTF-8.
     virtual void set_caption(Control control, const std::string& caption) = 0;
     // Scroll bar positions; option buttons and the hold button use -1 (set,
-    // pressed in) and 0 (cleared).
+    // pressed in) and 0 (cleared); markers 1 (drawn light, so that the trace
+    // shows through) and 0.
     virtual void set_value(Control control, int value) = 0;
     virtual int value(Control control) const = 0;
     virtual void set_range(Control control, int minimum, int maximum, int small_change,
@@ -104,6 +107,8 @@ public:
                                                        const std::string& initial_name) = 0;
     virtual std::optional<FileChoice> show_save_method(const std::string& folder,
                                                        const std::string& initial_name) = 0;
+    // Open for one or more existing files; empty when cancelled.
+    virtual std::vector<FileChoice> show_open_many(const std::string& folder) = 0;
 };
 
 class Clipboard {
@@ -137,6 +142,9 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// Which point of a text's box stands at the position given for it.
+enum class TextAnchor { TopLeft, TopRight, BottomCentre, BottomRight, MiddleLeft, MiddleRight };
+
 // The plot's drawing surface. Coordinates are view units (pixels) in double
 // precision: positions far outside the window are clipped by the surface.
 class DrawingSurface {
@@ -146,6 +154,14 @@ public:
     virtual void set_pen(Rgb colour, int width) = 0;
     virtual void line(double x1, double y1, double x2, double y2) = 0;
     virtual void fill_rect(double x1, double y1, double x2, double y2, Rgb colour) = 0;
+    // One line of UTF-8 text in the window's font, above every line drawn
+    // before or after it until the next clear. Laid out once here: the
+    // frame's labels, never the trace.
+    virtual void text(double x, double y, const std::string& utf8, TextAnchor anchor,
+                      Rgb colour) = 0;
+    // Empties the clipboard and puts on it a picture of that part of the
+    // surface as drawn so far.
+    virtual void copy_picture(double left, double top, double right, double bottom) = 0;
 };
 
 class Sweep;

@@ -69,6 +69,7 @@ TEST(Commands, EachToolbarButtonRunsExactlyItsMenuItem)
         {Control::IDM_VIEWVERTEXPAND, Control::VertExpandButton},
         {Control::IDM_VIEWVERTSHRINK, Control::VertShrinkButton},
         {Control::IDM_VIEWHOME, Control::HomeButton},
+        {Control::IDM_VIEWFIT, Control::FitButton},
     };
     for (const auto& [item, button] : pairs) {
         SCOPED_TRACE(static_cast<int>(item));

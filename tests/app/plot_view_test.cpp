@@ -141,7 +141,12 @@ TEST_F(PlotView, RepaintDrawsTheFrameWithItsPensInOrder)
     repaint_view(window);
 
     const std::vector<Op>& ops = ui.draw_ops;
-    ASSERT_EQ(ops.size(), 1u + 1 + 42 + 1 + 2 + 1 + 1 + 1 + 1);
+    // The frame, then the axis labels (axis_labels_test.cpp says what they are).
+    const std::size_t frame = 1u + 1 + 42 + 1 + 2 + 1 + 1 + 1 + 1;
+    ASSERT_GT(ops.size(), frame);
+    for (std::size_t i = frame; i < ops.size(); ++i)
+        EXPECT_TRUE(ops[i].kind == Op::Text || ops[i].kind == Op::Pen || ops[i].kind == Op::Line)
+            << i;
     EXPECT_EQ(ops[0].kind, Op::Clear);
     const auto expect_pen = [&](std::size_t i, Rgb colour, int width) {
         SCOPED_TRACE(i);
@@ -207,23 +212,25 @@ TEST_F(PlotView, ATinyWindowGivesTheScrollBarsNoNegativeSize)
     EXPECT_EQ(control(Control::HScrollBar).place.width, 0);   // 10 - 17 < 0
 }
 
-TEST_F(PlotView, GridLinesAreOneVoltApartAtStartupAndRootTwoWiderAfterHome)
+TEST_F(PlotView, GridLinesAreOneVoltApartAtStepZeroAndRootTwoWiderOneStepIn)
 {
     // 10/4096 V per code: one volt is 409.6 codes.
     const double volt_at_step_0 = 409.6 * window.state.base_scale;
     struct Case {
         const char* when;
-        bool home;
+        bool expand;
         double spacing;
     };
-    const Case cases[] = {{"startup", false, volt_at_step_0},
-                          {"after home", true, volt_at_step_0 * std::sqrt(2.0)}};
+    const Case cases[] = {{"step 0", false, volt_at_step_0},
+                          {"one expand of each axis", true, volt_at_step_0 * std::sqrt(2.0)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
-        if (c.home)
-            home_command(window);
-        else
+        if (c.expand) {
+            expand_horizontal_command(window);
+            expand_vertical_command(window);
+        } else {
             relayout_view(window);
+        }
         std::vector<double> xs, ys;
         grid_positions(xs, ys);
         ASSERT_EQ(xs.size(), 21u);

@@ -62,6 +62,10 @@ public:
     {
         return dialogs_.show_save_method(folder, name);
     }
+    std::vector<FileChoice> show_open_many(const std::string& folder) override
+    {
+        return dialogs_.show_open_many(folder);
+    }
 
     std::function<void()> after_dialog;
 

@@ -151,7 +151,9 @@ TEST_F(SimulatedRun, TwoCyclesSavedAsCodePage932AndTheNumberAdvances)
     EXPECT_EQ(cycle_lines, (std::vector<std::string>{";  1 サイクル目", ";  2 サイクル目"}));
     EXPECT_EQ(label_blocks, 3);              // one per boundary and the closing one
     EXPECT_EQ(data_lines, samples + 2);      // each boundary sample twice
-    EXPECT_EQ(lines.back().rfind(";ｙ軸分解能", 0), 0u);
+    // The board tells its current range, 100 µA/V: the last line says it.
+    EXPECT_EQ(lines[lines.size() - 2].rfind(";ｙ軸分解能", 0), 0u);
+    EXPECT_EQ(lines.back(), ";電流レンジ : 1E-04 A/V");
     const std::string row12 = ";掃引回数 : 2 回";
     EXPECT_NE(std::find(lines.begin(), lines.end(), row12), lines.end());
 

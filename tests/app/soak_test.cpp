@@ -111,6 +111,7 @@ public:
     {
         return std::nullopt;
     }
+    std::vector<FileChoice> show_open_many(const std::string&) override { return {}; }
 
     int messages = 0;
     std::optional<FileChoice> next_save;

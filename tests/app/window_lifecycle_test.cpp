@@ -78,14 +78,22 @@ TEST_F(WindowLifecycle, FirstStartWithoutSettingsFileUsesDefaults)
     EXPECT_EQ(window.document.app_title, "KURVO");
     EXPECT_EQ(ui.state(Control::StatusText).caption, "100.0%");
     EXPECT_TRUE(ui.state(Control::IntTimer).enabled);
+    // At step 0 the bars reach ±10 V: 4096 codes at 1/8 view unit each.
     for (Control bar : {Control::HScrollBar, Control::VScrollBar}) {
         const auto& b = ui.state(bar);
-        EXPECT_EQ(b.minimum, -100);
-        EXPECT_EQ(b.maximum, 100);
+        EXPECT_EQ(b.minimum, -512);
+        EXPECT_EQ(b.maximum, 512);
         EXPECT_EQ(b.small_change, 5);
         EXPECT_EQ(b.large_change, 20);
         EXPECT_EQ(b.value, 0);
     }
+    EXPECT_EQ(s.view.zoom_x, 0);
+    EXPECT_EQ(s.view.zoom_y, 0);
+    // No view stored: the first layout shows the sweep window.
+    EXPECT_TRUE(s.fit_on_first_layout);
+    EXPECT_EQ(s.CurrentRange, 0.0);
+    EXPECT_EQ(s.driver_current_range, 0.0);
+    EXPECT_EQ(s.y_readout_pattern, " #0.000");
     EXPECT_EQ(driver.calls, (std::vector<std::string>{"OpenAnalogue(0)"}));
 }
 

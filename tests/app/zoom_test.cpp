@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/plot_view.h"
+#include "app/view_fit.h"
 #include "app/zoom.h"
 #include "tests/support/main_window_fixture.h"
 
@@ -77,23 +78,48 @@ TEST_F(Zoom, EveryCommandLaysThePlotOutAgain)
     }
 }
 
-TEST_F(Zoom, HomeSetsStepOneAndCentresBothScrollBars)
+TEST_F(Zoom, AStepKeepsWhatStandsInTheMiddleOfThePlotThere)
+{
+    // 0.5 V right of the origin at the plot's centre: 204.8 codes at 1/8.
+    ui.controls[Control::HScrollBar].value = 26;
+    ui.controls[Control::VScrollBar].value = -40;
+    relayout_view(window);
+    const auto middle_volts = [&] {
+        const double centre = (window.state.view.plot_left + window.state.view.plot_right) / 2.0;
+        return (centre - window.state.view.origin_x) / view_scale_x(window.state) *
+               window.state.volts_per_output_code;
+    };
+    const double before = middle_volts();
+    for (int i = 0; i < 4; ++i) expand_horizontal_command(window);
+    EXPECT_EQ(ui.controls[Control::HScrollBar].value, 105);  // 26 x sqrt 2, rounded, 4 times
+    EXPECT_NEAR(middle_volts(), before, 0.015);  // three view units at step 4
+    shrink_horizontal_command(window);
+    EXPECT_EQ(ui.controls[Control::HScrollBar].value, 74);  // 105 / sqrt 2, rounded
+    EXPECT_EQ(ui.controls[Control::VScrollBar].value, -40);  // the other axis stays
+    // The range grows with the scale, so that ±10 V stay within reach.
+    EXPECT_EQ(ui.controls[Control::HScrollBar].maximum, 1449);  // 4096 / 8 x 2^(3/2)
+}
+
+TEST_F(Zoom, HomeShowsTheSweepWindowWhateverTheZoomAndScroll)
 {
     window.state.view.zoom_x = -5;
     window.state.view.zoom_y = 7;
     ui.controls[Control::HScrollBar].value = 60;
     ui.controls[Control::VScrollBar].value = -35;
     relayout_view(window);
-    ASSERT_EQ(window.state.view.origin_x, 312 - 60);
 
     home_command(window);
-    EXPECT_EQ(window.state.view.zoom_x, 1);
-    EXPECT_EQ(window.state.view.zoom_y, 1);
-    EXPECT_EQ(ui.controls[Control::HScrollBar].value, 0);
-    EXPECT_EQ(ui.controls[Control::VScrollBar].value, 0);
-    EXPECT_EQ(window.state.view.origin_x, 312);
-    EXPECT_EQ(window.state.view.origin_y, 252);
-    EXPECT_DOUBLE_EQ(view_scale_x(window.state), std::sqrt(2.0) * window.state.base_scale);
+    const ViewPlace expected = fit_view(sweep_window(window.state), fit_geometry(window));
+    EXPECT_EQ(window.state.view.zoom_x, expected.zoom_x);
+    EXPECT_EQ(window.state.view.zoom_y, expected.zoom_y);
+    EXPECT_EQ(ui.controls[Control::HScrollBar].value, expected.scroll_x);
+    EXPECT_EQ(ui.controls[Control::VScrollBar].value, expected.scroll_y);
+    // The fake's sweep, -0.5 V to +0.5 V with its margins (426 codes), at
+    // step 6 in the 543 view units beside the labels and the HIGH marker;
+    // the current range's span with its overload (937 codes) at step 3 in
+    // the 379 above the labels.
+    EXPECT_EQ(window.state.view.zoom_x, 6);
+    EXPECT_EQ(window.state.view.zoom_y, 3);
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ TEST(DataFileReader, ReadsTheWritersExampleWithTheBoundarySampleOnce)
     EXPECT_EQ(c.x_resolution_v, 0.01);
     EXPECT_EQ(c.y_resolution_v, 0.005);
     EXPECT_FALSE(c.time_resolution_s);
+    EXPECT_FALSE(c.current_range_a_per_v);  // written before ranges were known
 
     const std::vector<SamplePart> parts = sample_parts(f);
     ASSERT_EQ(parts.size(), 2u);
@@ -114,6 +115,22 @@ TEST(DataFileReader, ReadsLineFeedsFourColumnsAndTheExponentForm)
     EXPECT_EQ(c.time_resolution_s, 0.5);
     EXPECT_FALSE(c.x_resolution_v);
     EXPECT_DOUBLE_EQ(c.standby_potential_v, 0.1);
+}
+
+TEST(DataFileReader, TheCurrentRangeLineGivesAmperesPerVolt)
+{
+    struct Case {
+        const char* line;
+        double range;
+    };
+    const Case cases[] = {{";電流レンジ : 1E-04 A/V", 1e-4}, {";電流レンジ : .002 A/V", 2e-3},
+                          {";電流レンジ : 5E-10 A/V", 5e-10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const DataFileReadResult read = parse_data_file(example() + to_cp932(c.line) + "\r\n");
+        ASSERT_TRUE(read.file) << read.error;
+        EXPECT_EQ(read.file->comment.current_range_a_per_v, c.range);
+    }
 }
 
 class DataFileRoundTrip : public DocumentFixture {};
@@ -290,6 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "列見出し"},
         MalformedCase{"UnreadableRate", replaced(example(), to_cp932("0.100 V/s"), "fast"),
                       "「;掃引速度 : 」の値"},
+        MalformedCase{"CurrentRangeWithoutItsUnit",
+                      example() + to_cp932(";電流レンジ : 1E-04") + "\r\n", "「;電流レンジ : 」の値"},
+        MalformedCase{"CurrentRangeNotPositive",
+                      example() + to_cp932(";電流レンジ : -1E-04 A/V") + "\r\n",
+                      "「;電流レンジ : 」の値"},
         MalformedCase{"ShiftJisLeadByteWithoutTrail",
                       replaced(example(), to_cp932("山田"), "\x81\x20"), "読めない文字"},
         MalformedCase{"MoreSamplesThanAStoreHolds", more_than_a_store(), "8192"}),

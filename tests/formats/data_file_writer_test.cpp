@@ -368,6 +368,36 @@ INSTANTIATE_TEST_SUITE_P(
                     1, ";試料 = "}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// With a current range known, from the driver before the operator's, one
+// line after the resolutions gives it in amperes per volt; the data lines
+// stay in volts. Without one the block is as it always was.
+TEST_F(DataFileWriter, AKnownCurrentRangeIsTheLastLineAndTheDataStayInVolts)
+{
+    struct Case {
+        const char* name;
+        double from_driver;
+        double from_operator;
+        const char* last_line;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, ";ｙ軸分解能 .005 "},
+        {"the operator's", 0, 2.5e-3, ";電流レンジ : .0025 A/V"},
+        {"the driver's first", 1e-4, 2.5e-3, ";電流レンジ : 1E-04 A/V"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.state.sample_count = 0;
+        window.state.cycle_count = 0;
+        record_example_run();
+        window.state.driver_current_range = c.from_driver;
+        window.state.CurrentRange = c.from_operator;
+        const Lines lines = write_and_read();
+        EXPECT_EQ(lines.back(), c.last_line);
+        EXPECT_EQ(lines[1], "-.2,.0125");
+        EXPECT_EQ(lines.size(), c.from_driver + c.from_operator > 0 ? 38u : 37u);
+    }
+}
+
 TEST(DataFileDriverDescription, JoinsNameAndVersionAndKeepsToTheBuffer)
 {
     testing::FakeDriver driver;

@@ -5,11 +5,12 @@
 // Arbitrary bytes must not crash and give a consistent file when read. A
 // written file must read back as exactly what was written: every sample
 // once with the value of its text, each cycle at its first sample, the
-// columns, the annotation and the resolution rows.
+// columns, the annotation, the resolution rows and the current range.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "base/version.h"
 #include "boards/simulated/simulated_board.h"
 #include "formats/data_file_reader.h"
+#include "state/current_range.h"
 #include "state/main_window.h"
 #include "state/settings.h"
 #include "tests/support/manual_clock.h"
@@ -123,6 +125,11 @@ void round_trip(Input in)
     const uint8_t flags = in.byte();
     s.WithExtChannel = flags & 1;
     s.TriggerEvent = flags & 2 ? kurvo::kTrue : kurvo::kFalse;
+    // The operator's current range, 1 fA/V to 2 kA/V (beyond the usable
+    // ranges at the top), or none.
+    const int range_code = flags >> 3;
+    s.CurrentRange =
+        flags & 4 ? std::pow(10.0, range_code % 19 - 15) * (1 + range_code / 19) : 0.0;
     // No more samples than the input describes: a long file of zeros
     // would only slow the search down.
     const int count = static_cast<int>(
@@ -182,6 +189,11 @@ void round_trip(Input in)
     check(file.comment.software == kurvo::kSoftwareName);
     check(file.comment.x_resolution_v.has_value() == (s.TriggerEvent != 0));
     check(file.comment.time_resolution_s.has_value() == (s.TriggerEvent == 0));
+    const auto range = kurvo::current_range(s);
+    check(file.comment.current_range_a_per_v.has_value() == range.has_value());
+    if (range)
+        check(*file.comment.current_range_a_per_v ==
+              std::strtod(kurvo::plain_number(static_cast<float>(*range)).c_str(), nullptr));
 }
 
 }  // namespace

@@ -52,9 +52,10 @@ TEST_F(ChannelDialogWidgets, MenuItemOpensItAndEnterConfirmsTheChannelPickedWith
         EXPECT_EQ(list(d, "ComboDA0").count(), 2);
 
         // Tab walks the controls in their design order and comes round.
-        EXPECT_EQ(testing::focus_after_tabs(d, 8),
+        EXPECT_EQ(testing::focus_after_tabs(d, 9),
                   (std::vector<QString>{"CommandOK", "CommandCancel", "ComboAD0", "ComboAD1",
-                                        "ComboAD3", "ComboAD2", "ComboDA0", "CommandHelp"}));
+                                        "ComboAD3", "ComboAD2", "ComboDA0", "TextCurrentRange",
+                                        "CommandHelp"}));
 
         for (int i = 0; i < 4; ++i) testing::press(d, Qt::Key_Tab);
         ASSERT_EQ(testing::focus_name(d), "ComboAD1");

@@ -86,11 +86,13 @@ TEST_F(MainWindowShellTest, MenuBarHoldsTheWholeTreeInOrderAllEnabledButTheHold)
     const std::vector<std::pair<const char*, std::vector<Row>>> tree = {
         {"ﾌｧｲﾙ(&F)",
          {{"新規作成(&N)", ""}, {"開く(&O)...", ""}, {"上書き保存(&S)", ""},
-          {"名前を付けて保存(&A)...", ""}, {nullptr, ""}, {"KURVOの終了(&X)", ""}}},
-        {"編集(&E)", {{"コピー(&C)", "Ctrl+C"}}},
+          {"名前を付けて保存(&A)...", ""}, {nullptr, ""}, {"重ね描き(&L)...", ""},
+          {"重ね描きの消去(&D)", ""}, {nullptr, ""}, {"KURVOの終了(&X)", ""}}},
+        {"編集(&E)", {{"コピー(&C)", "Ctrl+C"}, {"図のコピー(&P)", ""}}},
         {"表示(&V)",
          {{"水平方向の拡大(&E)", ""}, {"水平方向の縮小(&S)", ""}, {"垂直方向の拡大(&V)", ""},
-          {"垂直方向の縮小(&H)", ""}, {nullptr, ""}, {"元の位置に戻す(&H)", ""}}},
+          {"垂直方向の縮小(&H)", ""}, {nullptr, ""}, {"元の位置に戻す(&H)", ""},
+          {"全体表示(&A)", ""}}},
         {"設定(&S)",
          {{"掃引(&W)...", ""}, {"記録の方法(&R)...", ""}, {"注釈の設定(&C)...", ""},
           {nullptr, ""}, {"測定条件の読み込み(&L)...", ""}, {"測定条件の保存(&M)...", ""},
@@ -151,7 +153,7 @@ TEST_F(MainWindowShellTest, DuringARunOnlyTheRunsOwnItemsAreDisabled)
         {Control::ReadyButton, false},  {Control::ContinueButton, false},
         {Control::PauseButton, true},   {Control::ClearButton, false},
         {Control::OptionButton, true},  {Control::HomeButton, true},
-        {Control::HorzExpandButton, true},
+        {Control::FitButton, true},     {Control::HorzExpandButton, true},
     };
     for (const auto& [button, on] : buttons)
         EXPECT_EQ(window.button(button)->isEnabled(), on) << static_cast<int>(button);
@@ -333,8 +335,10 @@ TEST_F(MainWindowShellTest, ControlsSitAtTheirDesignPlacesWithIconRedForegroundA
         {Control::ReadyButton, 240, 120, 360, 360},    {Control::ContinueButton, 600, 120, 360, 360},
         {Control::PauseButton, 960, 120, 360, 360},    {Control::HoldButton, 1320, 120, 360, 360},
         {Control::OptionButton, 2040, 120, 360, 360},  {Control::HomeButton, 3960, 120, 360, 360},
-        {Control::XText, 4560, 120, 1095, 390},        {Control::YText, 5760, 120, 1095, 390},
-        {Control::StatusText, 6960, 120, 1095, 390},   {Control::Option3DUp, 240, 120, 735, 270},
+        // The read-outs make room for the fit button beside Home.
+        {Control::FitButton, 4320, 120, 360, 360},     {Control::XText, 4920, 120, 1095, 390},
+        {Control::YText, 6120, 120, 1095, 390},        {Control::StatusText, 7320, 120, 1095, 390},
+        {Control::Option3DUp, 240, 120, 735, 270},
         {Control::Option3DDown, 240, 480, 855, 270},   {Control::Panel3DTimes, 240, 840, 855, 375},
     };
     for (const auto& p : places)

@@ -23,6 +23,7 @@
 #include "shell/marker_label.h"
 #include "shell/plot_canvas.h"
 #include "state/settings.h"
+#include "state/settings_keys.h"
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
@@ -36,8 +37,9 @@ constexpr Control kMarkers[] = {Control::ImageBegin, Control::ImageRest, Control
 struct Scenario {
     const char* name;
     QSize window;  // empty: the size the program opens with
-    // Before any expands and clicks: Home, then HIGH dragged to +1.5 V.
-    bool home_and_high;
+    // Before any expands and clicks: zoom step 1 on both axes, centred,
+    // and HIGH dragged to +1.5 V; otherwise step 0, centred.
+    bool step_1_and_high;
     int horizontal_expands;
     int clicks_left_of_the_thumb;  // in the horizontal bar's trough
     // The HIGH marker then lies over the vertical bar's trough.
@@ -129,8 +131,7 @@ protected:
 
     void zoom_and_scroll(const Scenario& scenario)
     {
-        if (scenario.home_and_high) {
-            click(Control::HomeButton);
+        if (scenario.step_1_and_high) {
             const MeasurementState& s = window.logic().state;
             const double x = s.view.origin_x + 1.5 / s.volts_per_output_code * view_scale_x(s);
             drop(Control::ImageHigh, QPoint(static_cast<int>(x), chart().top() + 3));
@@ -145,10 +146,19 @@ protected:
         }
     }
 
+    // The window starts where the scenario begins, as a view kept from the
+    // last run.
+    static bool store_view(const Settings& settings, bool step_1)
+    {
+        write_view_keys({step_1 ? 1 : 0, step_1 ? 1 : 0, 0, 0}, settings);
+        return true;
+    }
+
     testing::TempDir dir;
     testing::ManualClock clock;
     SimulatedBoard board{clock, dir.path()};
     Settings settings{"kurvo", dir.path()};
+    bool view_stored_ = store_view(settings, GetParam().step_1_and_high);
     testing::ModalAnswerer answerer;
     QTimer close_dialogs_;
     shell::KurvoWindow window{board, settings, clock, dir.path()};

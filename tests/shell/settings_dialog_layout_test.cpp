@@ -40,7 +40,7 @@ protected:
     std::vector<Design> designs()
     {
         return {
-            {"FormXYChannel", 8055, 2925, 1001,
+            {"FormXYChannel", 8055, 3405, 1001,
              [this] {
                  channel.open(window);
                  return std::make_unique<shell::ChannelDialog>(channel, window, nullptr);

@@ -43,10 +43,12 @@ public:
         Icon icon;
     };
     struct DrawOp {
-        enum Kind { Clear, Pen, Line, Fill } kind;
+        enum Kind { Clear, Pen, Line, Fill, Text } kind;
         Rgb colour{};
         int width = 0;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        std::string text{};
+        TextAnchor anchor = TextAnchor::TopLeft;
     };
 
     FakeWindow()
@@ -146,6 +148,15 @@ public:
         save_initial_names.push_back(initial);
         return take(method_save_choices);
     }
+    // Each call takes the next of open_many_choices; none means cancel.
+    std::vector<FileChoice> show_open_many(const std::string& folder) override
+    {
+        open_folders.push_back(folder);
+        if (open_many_choices.empty()) return {};
+        auto v = open_many_choices.front();
+        open_many_choices.pop_front();
+        return v;
+    }
 
     void set_text(const std::string& t) override { clipboard_text = t; ++clipboard_writes; }
     void set_busy(bool b) override { busy_history.push_back(b); }
@@ -168,6 +179,24 @@ public:
     void fill_rect(double x1, double y1, double x2, double y2, Rgb c) override
     {
         draw_ops.push_back({DrawOp::Fill, c, 0, x1, y1, x2, y2});
+    }
+    void text(double x, double y, const std::string& t, TextAnchor a, Rgb c) override
+    {
+        draw_ops.push_back({DrawOp::Text, c, 0, x, y, x, y, t, a});
+    }
+    void copy_picture(double left, double top, double right, double bottom) override
+    {
+        picture_copies.push_back({DrawOp::Fill, {}, 0, left, top, right, bottom});
+    }
+    // The texts drawn since the last clear, in order.
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> found;
+        for (const auto& op : draw_ops) {
+            if (op.kind == DrawOp::Clear) found.clear();
+            if (op.kind == DrawOp::Text) found.push_back(op.text);
+        }
+        return found;
     }
     int lines_drawn() const
     {
@@ -223,6 +252,7 @@ public:
     std::deque<std::optional<FileChoice>> save_choices;
     std::deque<std::optional<FileChoice>> method_open_choices;
     std::deque<std::optional<FileChoice>> method_save_choices;
+    std::deque<std::vector<FileChoice>> open_many_choices;
     std::vector<std::string> open_initial_names;
     std::vector<std::string> save_initial_names;
     std::vector<std::string> open_folders;  // the folder each dialog opened in
@@ -235,6 +265,7 @@ public:
     std::function<void()> on_process_events;
     PostedTasks posted;
     std::vector<DrawOp> draw_ops;
+    std::vector<DrawOp> picture_copies;  // the areas copied, as corners
 
     std::vector<std::string> dialogs_shown;
     std::function<void(Sweep&)> on_sweep_dialog;

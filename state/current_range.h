@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+namespace kurvo {
+
+class AnalogDriver;
+struct MeasurementState;
+
+// The current range in use: the driver's for the current channel when it
+// tells one, otherwise the operator's; nothing when neither is known, and
+// currents then stay in the current channel's volts.
+std::optional<double> current_range(const MeasurementState& state);
+
+// Asks the driver for the range of the current channel (nInputChannel1);
+// an answer outside the usable bounds counts as none.
+void read_driver_current_range(MeasurementState& state, AnalogDriver& driver);
+
+}  // namespace kurvo
