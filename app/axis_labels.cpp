@@ -79,7 +79,7 @@ std::string label_text(double value, double step)
     if (std::fabs(value) < step * 1e-6) value = 0;
     const int decimals = decimals_for_step(step);
     std::string pattern = "#0";
-    if (decimals > 0) pattern += "." + std::string(static_cast<std::size_t>(decimals), '0');
+    if (decimals > 0) pattern.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
     return format_number(value, pattern);
 }
 
@@ -119,13 +119,17 @@ void draw_axis_labels(MainWindow& window)
                [&](double value, const std::string& text, bool on_grid) {
                    const double y = view_y_of_volts(window, value * unit_volts);
                    if (!on_grid) surface.line(chart.left, y, chart.left + kTick, y);
-                   surface.text(chart.left + 3, y, text, TextAnchor::MiddleLeft, kLabelColour);
+                   surface.text(chart.left + kTick + 2, y, text, TextAnchor::MiddleLeft,
+                                kLabelColour);
                });
 
     surface.text(chart.right - 4, chart.bottom - 2, "E / V", TextAnchor::BottomRight,
                  kLabelColour);
-    surface.text(chart.left + 3, chart.top + 3, current_axis_caption(window),
-                 TextAnchor::TopLeft, kLabelColour);
+    // Right of where the sweep pad stands during a run, so that it hides
+    // no caption.
+    const Size pad = window.ui.controls.size(Control::PanelSweepPad);
+    surface.text(std::max(chart.left + 3, kSweepPadLeft + pad.width + 6.0), chart.top + 3,
+                 current_axis_caption(window), TextAnchor::TopLeft, kLabelColour);
 }
 
 }  // namespace kurvo

@@ -19,9 +19,9 @@ void derive_y_readout(MeasurementState& s)
     const CurrentUnit unit = current_unit_for_range(*range);
     s.y_readout_factor = *range / unit.amperes;
     const int decimals = decimals_for_step(s.volts_per_output_code * s.y_readout_factor);
-    s.y_readout_pattern = " #0";
-    if (decimals > 0) s.y_readout_pattern += "." + std::string(static_cast<std::size_t>(decimals), '0');
-    s.y_readout_pattern += " " + std::string(unit.name);
+    std::string pattern = " #0";
+    if (decimals > 0) pattern.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
+    s.y_readout_pattern = pattern.append(1, ' ').append(unit.name);
 }
 
 std::string y_readout_text(const MeasurementState& s, int16_t code)

@@ -131,8 +131,7 @@ void repaint_view(MainWindow& window)
     const double status = controls.size(Control::Panel3DStatusBar).height;
     const double toolbar = controls.size(Control::ToolBar).height;
     const Size pad = controls.size(Control::PanelSweepPad);
-    controls.move(Control::PanelSweepPad,
-                  Rect{kScrollBarSize, 3 * kScrollBarSize, pad.width, pad.height});
+    controls.move(Control::PanelSweepPad, Rect{kSweepPadLeft, kSweepPadTop, pad.width, pad.height});
     // A window smaller than the bars and panels would give negative sizes.
     controls.move(Control::HScrollBar, Rect{0, to_place(h - t - status),
                                             to_place(std::max(0.0, w - t)), kScrollBarSize});

@@ -14,6 +14,9 @@ constexpr double kScaleDivisor = 8.0;
 
 // Thickness of the scroll bars and margin of the sweep pad, in pixels.
 constexpr int kScrollBarSize = 17;
+// Where the sweep pad stands over the plot.
+constexpr int kSweepPadLeft = kScrollBarSize;
+constexpr int kSweepPadTop = 3 * kScrollBarSize;
 
 constexpr Rgb kGridColour{0, 128, 128};
 constexpr Rgb kTraceColour{255, 0, 0};

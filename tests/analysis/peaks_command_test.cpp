@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/write_data_file.h"
+#include "base/trace_palette.h"
 #include "tests/analysis/crafted_voltammogram.h"
 #include "tests/analysis/simulated_voltammogram.h"
 #include "tests/support/document_fixture.h"
@@ -162,6 +163,55 @@ TEST_F(PeaksCommand, CsvHoldsTheSameValuesAndTheGainTurnsThemIntoAmperes)
     EXPECT_NEAR(std::stod(first[5]) / 1000, std::stod(split(v[1], ',')[6]), 0.00005);
 }
 
+// A file saved with a known current range reports amperes by itself;
+// --gain, in amperes per volt or with a unit, still decides.
+TEST_F(PeaksCommand, AFileWithItsCurrentRangeGivesAmperesWithoutTheGain)
+{
+    const std::string plain = write_reversible("plain.esv");
+    window.state.sample_count = 0;
+    window.state.cycle_count = 0;
+    window.state.CurrentRange = 1e-4;
+    const std::string ranged = write_reversible("ranged.esv");
+
+    const auto ipa = [](const Result& r) {
+        return std::stod(split(split(r.out, '\n')[1], ',')[3]);
+    };
+    const Result volts = run({"--csv", plain});
+    const Result by_file = run({"--csv", ranged});
+    ASSERT_EQ(by_file.status, 0) << by_file.err;
+    EXPECT_EQ(by_file.err, "");
+    EXPECT_EQ(split(by_file.out, '\n')[0].find("file,cycle,Epa_V,ipa_A"), 0u);
+    EXPECT_NEAR(ipa(by_file), 1e-4 * ipa(volts), 1e-12);
+    const Result table = run({ranged});
+    EXPECT_EQ(words(split(table.out, '\n')[1])[2], "ipa/A");
+
+    for (const char* gain : {"2e-6", "2uA", "2 µA/V", "0.002mA"}) {
+        SCOPED_TRACE(gain);
+        const Result overridden = run({"--csv", "--gain", gain, ranged});
+        ASSERT_EQ(overridden.status, 0) << overridden.err;
+        EXPECT_NEAR(ipa(overridden), 2e-6 * ipa(volts), 1e-13);
+    }
+}
+
+TEST_F(PeaksCommand, FilesOfWhichOnlySomeGiveTheirRangeStayInVoltsAndSaySo)
+{
+    const std::string plain = write_reversible("plain.esv");
+    window.state.sample_count = 0;
+    window.state.cycle_count = 0;
+    window.state.CurrentRange = 1e-4;
+    const std::string ranged = write_reversible("ranged.esv");
+
+    const Result mixed = run({"--csv", plain, ranged});
+    EXPECT_EQ(mixed.status, 0);
+    EXPECT_EQ(split(mixed.out, '\n')[0].find("file,cycle,Epa_V,ipa_V"), 0u);
+    EXPECT_EQ(mixed.err,
+              "kurvo-peaks: 電流レンジの記録がないファイルがあるため、電流はファイルの V のまま"
+              "示します（--gain で換算できます）。\n");
+    const Result gained = run({"--csv", "--gain=1e-4", plain, ranged});
+    EXPECT_EQ(gained.err, "");
+    EXPECT_EQ(split(gained.out, '\n')[0].find("file,cycle,Epa_V,ipa_A"), 0u);
+}
+
 TEST_F(PeaksCommand, ACycleWithoutAClearPeakSaysSo)
 {
     const std::string path = write_resistor("resistor.esv");
@@ -297,6 +347,9 @@ TEST_F(PeaksCommand, PlotShowsEveryCycleWithItsPeaksAndBaselines)
     EXPECT_NE(svg.find(">サイクル 2<"), std::string::npos);
     EXPECT_NE(svg.find("a&amp;b&lt;c&gt;.esv"), std::string::npos);
     EXPECT_EQ(svg.find("a&b"), std::string::npos);
+    // The colours the window gives the runs it lays over each other.
+    EXPECT_NE(svg.find("stroke=\"" + svg_colour(trace_colour(0)) + "\""), std::string::npos);
+    EXPECT_NE(svg.find("stroke=\"" + svg_colour(trace_colour(1)) + "\""), std::string::npos);
 }
 
 TEST_F(PeaksCommand, APlotThatCannotBeWrittenFails)

@@ -42,5 +42,16 @@ TEST_F(SampleCopy, CopiesXAndYInVoltsOneLinePerSample)
     }
 }
 
+TEST_F(SampleCopy, WithACurrentRangeAHeaderSaysTheUnitAndTheCurrentsAreInIt)
+{
+    add_sample(2148, 2248);
+    add_sample(1948, 1648);
+    window.state.CurrentRange = 1e-4;
+    copy_samples_to_clipboard(window);
+    // 0.48828125 V and -0.9765625 V at 100 µA/V.
+    EXPECT_EQ(ui.clipboard_text,
+              "E / V,i / µA\r\n .244140625, 48.828125\r\n-.244140625,-97.65625\r\n");
+}
+
 }  // namespace
 }  // namespace kurvo

@@ -283,6 +283,42 @@ TEST_F(WindowLifecycle, ShutdownClosesTheDriverAndWritesElevenKeysInOrder)
     EXPECT_EQ(again.state.record_tick_count, 2);
 }
 
+TEST_F(WindowLifecycle, TheOperatorsRangeAndTheViewAreKeptFromOneStartToTheNext)
+{
+    startup(window);
+    window.state.CurrentRange = 2.5e-4;
+    window.state.view.zoom_x = 6;
+    window.state.view.zoom_y = -3;
+    ui.controls[Control::HScrollBar].value = 333;
+    ui.controls[Control::VScrollBar].value = -12;
+    shutdown(window);
+    const std::string text = settings_file();
+    for (const char* key : {"CurrentRange=", "ZoomX= 6", "ZoomY=-3", "ScrollX= 333", "ScrollY=-12"})
+        EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
+
+    FakeWindow again_ui;
+    MainWindow again{driver, settings, clock, again_ui.ports()};
+    startup(again);
+    EXPECT_DOUBLE_EQ(again.state.CurrentRange, 2.5e-4);
+    EXPECT_EQ(again.state.y_readout_pattern, " #0.0 µA");
+    EXPECT_EQ(again.state.view.zoom_x, 6);
+    EXPECT_EQ(again.state.view.zoom_y, -3);
+    EXPECT_EQ(again_ui.state(Control::HScrollBar).value, 333);
+    EXPECT_EQ(again_ui.state(Control::VScrollBar).value, -12);
+    EXPECT_FALSE(again.state.fit_on_first_layout);
+}
+
+TEST_F(WindowLifecycle, AStoredRangeNoInstrumentHasIsNotKnown)
+{
+    for (const char* stored : {"0", "-1e-4", "1e9", "wide", "1e-30"}) {
+        SCOPED_TRACE(stored);
+        write_settings_file(std::string("[kurvo]\nCurrentRange=") + stored + "\n");
+        startup(window);
+        EXPECT_EQ(window.state.CurrentRange, 0.0);
+        EXPECT_EQ(window.state.y_readout_pattern, " #0.000");
+    }
+}
+
 TEST_F(WindowLifecycle, UnwritableSettingsFolderStillClosesCleanly)
 {
     std::ofstream(dir.path() / "plain-file") << "x";

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,77 @@ TEST_F(ChannelDialog, MenuItemShowsTheDialogModallyAndLeavesTheThresholdsAlone)
     ui.on_channel_dialog = nullptr;
     run_command(window, Control::ID_ENV_CHANNEL);
     EXPECT_EQ(channels(), (std::vector<int16_t>{2, 3, 2, 3, 0}));
+}
+
+TEST_F(ChannelDialog, TheCurrentRangeIsTypedWithItsUnitOrLeftEmptyWhenNotKnown)
+{
+    struct Case {
+        const char* typed;
+        double stored;
+    };
+    const Case cases[] = {{"100 µA", 1e-4}, {"2.5mA/V", 2.5e-3}, {"1e-9", 1e-9}, {"  ", 0.0},
+                          {"", 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window.state.CurrentRange = 5e-5;
+        FormXYChannel dialog;
+        dialog.open(window);
+        EXPECT_EQ(dialog.form.TextCurrentRange, "50 µA/V");
+        EXPECT_FALSE(dialog.form.current_range_from_driver);
+        dialog.form.TextCurrentRange = c.typed;
+        dialog.ok(window);
+        EXPECT_TRUE(dialog.closed());
+        EXPECT_NEAR(window.state.CurrentRange, c.stored, c.stored * 1e-12);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ChannelDialog, ARangeThatCannotBeReadIsRefusedAndTheDialogStaysWithTheChannels)
+{
+    window.state.CurrentRange = 1e-4;
+    FormXYChannel dialog;
+    dialog.open(window);
+    dialog.form.ComboAD1.selected = 3;
+    for (const char* typed : {"100 µV", "much", "-1 mA", "0"}) {
+        SCOPED_TRACE(typed);
+        ui.messages.clear();
+        dialog.form.TextCurrentRange = typed;
+        dialog.ok(window);
+        EXPECT_FALSE(dialog.closed());
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text,
+                  std::string("電流レンジ「") + typed +
+                      "」を読めません。電流チャンネル 1 V あたりの電流を「100 µA」のように"
+                      "入力してください。わからないときは空欄にします。");
+        EXPECT_EQ(window.state.CurrentRange, 1e-4);
+        EXPECT_EQ(window.state.nInputChannel1, 1);  // nothing stored yet
+    }
+    dialog.form.TextCurrentRange = "10 µA";
+    dialog.ok(window);
+    EXPECT_TRUE(dialog.closed());
+    EXPECT_EQ(window.state.nInputChannel1, 3);
+}
+
+TEST_F(ChannelDialog, ARangeTheDriverTellsIsShownAndKeptOverTheOperatorsAndTheNewChannelAsked)
+{
+    driver.current_ranges = std::map<int16_t, float>{{1, 1e-4f}, {2, 2e-3f}};
+    run_command(window, Control::ID_ENV_CHANNEL);  // closed at once: the driver is asked
+    ASSERT_EQ(window.state.driver_current_range, 1e-4);
+    window.state.CurrentRange = 5e-5;
+    ui.on_channel_dialog = [this](FormXYChannel& dialog) {
+        EXPECT_TRUE(dialog.form.current_range_from_driver);
+        EXPECT_EQ(dialog.form.TextCurrentRange, "100 µA/V");
+        dialog.form.TextCurrentRange = "garbage the field does not take";
+        dialog.form.ComboAD1.selected = 2;
+        dialog.ok(window);
+        EXPECT_TRUE(dialog.closed());
+    };
+    run_command(window, Control::ID_ENV_CHANNEL);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(window.state.CurrentRange, 5e-5);  // the operator's stays for another board
+    EXPECT_EQ(window.state.nInputChannel1, 2);
+    EXPECT_EQ(window.state.driver_current_range, 2e-3);  // asked for the new channel
+    EXPECT_EQ(window.state.y_readout_pattern, " #0.000 mA");
 }
 
 }  // namespace
