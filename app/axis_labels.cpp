@@ -18,7 +18,7 @@ namespace {
 constexpr Rgb kLabelColour{0, 96, 96};
 constexpr double kLeastSpacingX = 70;
 constexpr double kLeastSpacingY = 28;
-constexpr double kTick = 5;
+constexpr double kTick = 4;
 // Labels stay clear of the unit captions at the ends of their edge.
 constexpr double kCaptionRoomRight = 48;
 constexpr double kCaptionRoomTop = 28;
@@ -104,7 +104,9 @@ void draw_axis_labels(MainWindow& window)
                chart.left + kLabelRoomLeft, chart.right - kCaptionRoomRight,
                [&](double volts, const std::string& text, bool on_grid) {
                    const double x = view_x_of_volts(window, volts);
-                   if (!on_grid) surface.line(x, chart.bottom, x, chart.bottom - kTick);
+                   // Above the number, at the top of the label room.
+                   const double top = chart.bottom - kLabelRoomBottom;
+                   if (!on_grid) surface.line(x, top, x, top + kTick);
                    surface.text(x, chart.bottom - 2, text, TextAnchor::BottomCentre,
                                 kLabelColour);
                });
@@ -117,10 +119,12 @@ void draw_axis_labels(MainWindow& window)
                 static_cast<double>(s.view.origin_y), -1.0},
                chart.top + kCaptionRoomTop, chart.bottom - kLabelRoomBottom,
                [&](double value, const std::string& text, bool on_grid) {
+                   // Right-aligned in the label room with the tick after
+                   // the number, where no tick can pass for a minus sign.
                    const double y = view_y_of_volts(window, value * unit_volts);
-                   if (!on_grid) surface.line(chart.left, y, chart.left + kTick, y);
-                   surface.text(chart.left + kTick + 2, y, text, TextAnchor::MiddleLeft,
-                                kLabelColour);
+                   const double edge = chart.left + kLabelRoomLeft;
+                   if (!on_grid) surface.line(edge - kTick, y, edge, y);
+                   surface.text(edge - kTick - 3, y, text, TextAnchor::MiddleRight, kLabelColour);
                });
 
     surface.text(chart.right - 4, chart.bottom - 2, "E / V", TextAnchor::BottomRight,

@@ -39,7 +39,7 @@ struct FitGeometry {
 // bottom edge (the LOW marker, left of its potential, stands in the left
 // one) and for the HIGH marker right of its potential; and the share of a
 // window's span it adds on each side.
-constexpr double kLabelRoomLeft = 44;
+constexpr double kLabelRoomLeft = 48;
 constexpr double kLabelRoomBottom = 18;
 constexpr double kMarkerRoomRight = 36;
 constexpr double kFitMargin = 0.02;

@@ -10,6 +10,7 @@
 
 #include "app/chart_rect.h"
 #include "app/plot_view.h"
+#include "app/view_fit.h"
 #include "app/zoom.h"
 #include "tests/support/main_window_fixture.h"
 
@@ -86,12 +87,12 @@ TEST_F(AxisLabelsOnTheChart, VoltsAlongTheBottomAndTheCurrentChannelsVoltsWithou
     EXPECT_NEAR(two->x1 - zero->x1, 2 * 51.2, 1e-9);
     ASSERT_TRUE(text("E / V", TextAnchor::BottomRight));
     ASSERT_TRUE(text("i / V", TextAnchor::TopLeft));
-    const std::optional<Op> up = text("2", TextAnchor::MiddleLeft);
+    const std::optional<Op> up = text("2", TextAnchor::MiddleRight);
     ASSERT_TRUE(up);
     EXPECT_NEAR(up->y1, window.state.view.origin_y - 2 * 51.2, 1e-9);
     // Whole volts have their grid line: no tick of their own.
     for (const Op& op : ui.draw_ops)
-        if (op.kind == Op::Line && op.x1 == op.x2 && op.y1 == chart.bottom)
+        if (op.kind == Op::Line && op.x1 == op.x2 && op.y1 == chart.bottom - kLabelRoomBottom)
             ADD_FAILURE() << "a tick at " << op.x1;
 }
 
@@ -113,16 +114,23 @@ TEST_F(AxisLabelsOnTheChart, WithARangeTheCurrentIsInItsUnitAndLabelsFollowZoomA
     const std::optional<Op> x = text("0.2", TextAnchor::BottomCentre);
     ASSERT_TRUE(x);
     EXPECT_NEAR(x->x1 - zero_x->x1, 0.2 * 409.6, 1e-9);
-    const std::optional<Op> current = text("20", TextAnchor::MiddleLeft);
+    const std::optional<Op> current = text("20", TextAnchor::MiddleRight);
     ASSERT_TRUE(current);
     EXPECT_NEAR(window.state.view.origin_y - current->y1, 0.2 * 409.6, 1e-9);
-    // Between whole volts a label has a short tick at the edge.
+    // Between whole volts a label has a short tick: above the number on X,
+    // after it on Y, where it cannot pass for a minus sign.
     const ChartRect chart = visible_chart(window);
-    bool tick_at_x = false;
-    for (const Op& op : ui.draw_ops)
-        tick_at_x = tick_at_x || (op.kind == Op::Line && op.x1 == x->x1 && op.y1 == chart.bottom &&
-                                  op.y2 == chart.bottom - 5);
+    const double room_top = chart.bottom - kLabelRoomBottom;
+    bool tick_at_x = false, tick_at_y = false;
+    for (const Op& op : ui.draw_ops) {
+        if (op.kind != Op::Line) continue;
+        tick_at_x = tick_at_x || (op.x1 == x->x1 && op.y1 == room_top && op.y2 == room_top + 4);
+        tick_at_y = tick_at_y || (op.y1 == current->y1 && op.x2 == chart.left + kLabelRoomLeft &&
+                                  op.x1 == op.x2 - 4);
+    }
     EXPECT_TRUE(tick_at_x);
+    EXPECT_TRUE(tick_at_y);
+    EXPECT_LT(current->x1, chart.left + kLabelRoomLeft - 4);
 }
 
 TEST_F(AxisLabelsOnTheChart, TheTickDrawsTheTraceAndNoText)
