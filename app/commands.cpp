@@ -114,6 +114,8 @@ void run_command(MainWindow& window, Control source)
         break;
     case Control::IDM_SETUPMETHODOPEN:
         load_method_command(window);
+        // A method file may set the board's current range.
+        current_range_changed(window);
         break;
     case Control::IDM_SETUPMETHODSAVE:
         save_method_command(window);

@@ -156,10 +156,10 @@ void write_comment_block(ReplacingFile& file, const DataFileComments& c)
     } else {
         write_line(file, ";時間分解能" + printed_number(c.TimeInterval));
     }
-    if (!c.method_file.empty()) write_line(file, ";測定条件ファイル = " + c.method_file);
     if (c.current_range_a_per_v)
         write_line(file, ";電流レンジ : " +
                              plain_number(static_cast<float>(*c.current_range_a_per_v)) + " A/V");
+    if (!c.method_file.empty()) write_line(file, ";測定条件ファイル = " + c.method_file);
 }
 
 }  // namespace kurvo

@@ -50,8 +50,8 @@ struct DataFileComments {
     float yDelta = 0.0f;
     float TimeInterval = 0.0f;
     std::string method_file;    // the method file the settings came from; empty: none
-    // Amperes per volt of the current channel, when known: the last line,
-    // so that a reader can turn the current column into amperes.
+    // Amperes per volt of the current channel, when known: a line after the
+    // resolutions, so that a reader can turn the current column into amperes.
     std::optional<double> current_range_a_per_v;
 };
 

@@ -15,11 +15,11 @@ std::optional<double> current_range(const MeasurementState& state)
 
 void read_driver_current_range(MeasurementState& state, AnalogDriver& driver)
 {
-    const float answer = driver.GetAnalogueCurrentRange(state.nInputChannel1);
-    // The driver's single precision as the decimal it stands for: 1e-4,
-    // not 9.99999974737875e-05, so that currents and the data file's range
-    // line come out as the instrument's range reads.
-    const double range = leading_number(plain_number(answer));
+    // The board tells microamperes per volt at single precision; taken as
+    // the decimal it stands for (100, not 99.9999999), so that currents
+    // and the data file's range line come out as the range reads.
+    const std::optional<float> micro = driver.GetAnalogueCurrentRange(0);
+    const double range = micro ? leading_number(plain_number(*micro)) / 1e6 : 0.0;
     state.driver_current_range = usable_current_range(range).value_or(0.0);
 }
 

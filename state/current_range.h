@@ -12,8 +12,9 @@ struct MeasurementState;
 // currents then stay in the current channel's volts.
 std::optional<double> current_range(const MeasurementState& state);
 
-// Asks the driver for the range of the current channel (nInputChannel1);
-// an answer outside the usable bounds counts as none.
+// Asks the driver for its instrument's current range (the optional
+// GetAnalogueCurrentRange); no answer, or one outside the usable bounds,
+// counts as none.
 void read_driver_current_range(MeasurementState& state, AnalogDriver& driver);
 
 }  // namespace kurvo

@@ -93,9 +93,9 @@ struct MeasurementState {
     std::string ini_file_path;  // the driver's own settings file
 
     // The instrument's current range in amperes per volt of the current
-    // channel: as the operator set it (persisted; 0: not known) and as the
-    // driver tells it for the current channel (0: it cannot tell), which
-    // comes first (current_range.h).
+    // channel: as the operator set it (persisted, in µA/V; 0: not known) and
+    // as the driver tells it (0: it cannot tell), which comes first
+    // (current_range.h).
     double CurrentRange = 0.0;
     double driver_current_range = 0.0;
     // Derived from the range in use: the Y read-out shows the reading's

@@ -112,13 +112,14 @@ void write_settings_keys(const MeasurementState& state, const Settings& settings
     settings.write_ini_number("nInputChannel2", state.nInputChannel2);
     settings.write_ini_number("nInputChannel3", state.nInputChannel3);
     settings.write_ini_number("nOutputChannel0", state.nOutputChannel0);
-    settings.write_ini_number("CurrentRange", state.CurrentRange);
+    // In microamperes per volt, as the board's analog.ini and method files keep it.
+    settings.write_ini_number("CurrentRange", state.CurrentRange * 1e6);
 }
 
 void read_current_range_key(MeasurementState& state, const Settings& settings)
 {
     state.CurrentRange =
-        usable_current_range(settings.read_ini_number("CurrentRange", 0)).value_or(0.0);
+        usable_current_range(settings.read_ini_number("CurrentRange", 0) / 1e6).value_or(0.0);
 }
 
 std::optional<StoredView> read_view_keys(const Settings& settings)

@@ -24,8 +24,9 @@ void write_quiet_time(const MeasurementState& state, const Settings& settings);
 // "CurrentRange".
 void write_settings_keys(const MeasurementState& state, const Settings& settings);
 
-// "CurrentRange": the operator's current range in amperes per volt; a
-// missing, non-positive or absurd value reads as not known (0).
+// "CurrentRange": the operator's current range, kept in microamperes per
+// volt like the board's own; a missing, non-positive or absurd value reads
+// as not known (0).
 void read_current_range_key(MeasurementState& state, const Settings& settings);
 
 // Where the chart was when the program last ended: the zoom steps and the

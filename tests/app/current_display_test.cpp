@@ -1,6 +1,6 @@
 #include "app/current_display.h"
 
-#include <map>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,25 +48,21 @@ TEST_F(CurrentDisplay, TheDriversRangeComesBeforeTheOperatorsAndAnAbsurdOneCount
 {
     struct Case {
         const char* name;
-        std::optional<float> driver;  // nothing: a driver without the operation
+        std::optional<float> driver;  // µA/V; nothing: a board without the operation
         double operator_range;
         std::optional<double> in_use;
     };
     const Case cases[] = {
         {"neither", std::nullopt, 0, std::nullopt},
         {"the operator's", std::nullopt, 2e-5, 2e-5},
-        {"a driver that tells none", 0.0f, 2e-5, 2e-5},
-        {"the driver's", 1e-4f, 2e-5, 1e-4},
-        {"the driver's, as its decimal", 3e-7f, 0, 3e-7},
-        {"an absurd answer", 1e9f, 2e-5, 2e-5},
-        {"a negative answer", -1e-4f, 0, std::nullopt},
+        {"the driver's", 100.0f, 2e-5, 1e-4},
+        {"the driver's, as its decimal", 0.3f, 0, 3e-7},
+        {"an absurd answer", 1e15f, 2e-5, 2e-5},
+        {"a vanishing answer", 1e-12f, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.driver)
-            driver.current_ranges = std::map<int16_t, float>{{1, *c.driver}};
-        else
-            driver.current_ranges.reset();
+        driver.current_range = c.driver;
         window.state.CurrentRange = c.operator_range;
         read_driver_current_range(window.state, driver);
         EXPECT_EQ(current_range(window.state), c.in_use);
@@ -77,10 +73,7 @@ TEST_F(CurrentDisplay, ARunOnABoardThatTellsItsRangeShowsMicroamperesAndOneThatC
 {
     for (const bool tells : {true, false}) {
         SCOPED_TRACE(tells);
-        if (tells)
-            driver.current_ranges = std::map<int16_t, float>{{1, 1e-4f}};
-        else
-            driver.current_ranges.reset();
+        driver.current_range = tells ? std::optional<float>(100.0f) : std::nullopt;
         startup(window);
         driver.inputs[1] = 2048 + 205;  // 0.5 V
         window.state.TriggerEvent = kFalse;

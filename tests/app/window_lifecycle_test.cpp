@@ -293,7 +293,9 @@ TEST_F(WindowLifecycle, TheOperatorsRangeAndTheViewAreKeptFromOneStartToTheNext)
     ui.controls[Control::VScrollBar].value = -12;
     shutdown(window);
     const std::string text = settings_file();
-    for (const char* key : {"CurrentRange=", "ZoomX= 6", "ZoomY=-3", "ScrollX= 333", "ScrollY=-12"})
+    // The range in µA/V, as the board's own settings keep it.
+    for (const char* key :
+         {"CurrentRange= 250", "ZoomX= 6", "ZoomY=-3", "ScrollX= 333", "ScrollY=-12"})
         EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
 
     FakeWindow again_ui;
@@ -310,7 +312,11 @@ TEST_F(WindowLifecycle, TheOperatorsRangeAndTheViewAreKeptFromOneStartToTheNext)
 
 TEST_F(WindowLifecycle, AStoredRangeNoInstrumentHasIsNotKnown)
 {
-    for (const char* stored : {"0", "-1e-4", "1e9", "wide", "1e-30"}) {
+    write_settings_file("[kurvo]\nCurrentRange=2.5\n");
+    startup(window);
+    EXPECT_DOUBLE_EQ(window.state.CurrentRange, 2.5e-6);
+
+    for (const char* stored : {"0", "-100", "1e10", "wide", "1e-30"}) {
         SCOPED_TRACE(stored);
         write_settings_file(std::string("[kurvo]\nCurrentRange=") + stored + "\n");
         startup(window);

@@ -1,6 +1,5 @@
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -196,9 +195,9 @@ TEST_F(ChannelDialog, ARangeThatCannotBeReadIsRefusedAndTheDialogStaysWithTheCha
     EXPECT_EQ(window.state.nInputChannel1, 3);
 }
 
-TEST_F(ChannelDialog, ARangeTheDriverTellsIsShownAndKeptOverTheOperatorsAndTheNewChannelAsked)
+TEST_F(ChannelDialog, ARangeTheDriverTellsIsShownKeptOverTheOperatorsAndAskedAgainAfterwards)
 {
-    driver.current_ranges = std::map<int16_t, float>{{1, 1e-4f}, {2, 2e-3f}};
+    driver.current_range = 100.0f;  // µA/V
     run_command(window, Control::ID_ENV_CHANNEL);  // closed at once: the driver is asked
     ASSERT_EQ(window.state.driver_current_range, 1e-4);
     window.state.CurrentRange = 5e-5;
@@ -207,6 +206,8 @@ TEST_F(ChannelDialog, ARangeTheDriverTellsIsShownAndKeptOverTheOperatorsAndTheNe
         EXPECT_EQ(dialog.form.TextCurrentRange, "100 µA/V");
         dialog.form.TextCurrentRange = "garbage the field does not take";
         dialog.form.ComboAD1.selected = 2;
+        // Meanwhile the board changed its range (a method file, its setup).
+        driver.current_range = 2000.0f;
         dialog.ok(window);
         EXPECT_TRUE(dialog.closed());
     };
@@ -214,7 +215,7 @@ TEST_F(ChannelDialog, ARangeTheDriverTellsIsShownAndKeptOverTheOperatorsAndTheNe
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(window.state.CurrentRange, 5e-5);  // the operator's stays for another board
     EXPECT_EQ(window.state.nInputChannel1, 2);
-    EXPECT_EQ(window.state.driver_current_range, 2e-3);  // asked for the new channel
+    EXPECT_EQ(window.state.driver_current_range, 2e-3);
     EXPECT_EQ(window.state.y_readout_pattern, " #0.000 mA");
 }
 

@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 // With a current range known, from the driver before the operator's, one
 // line after the resolutions gives it in amperes per volt; the data lines
 // stay in volts. Without one the block is as it always was.
-TEST_F(DataFileWriter, AKnownCurrentRangeIsTheLastLineAndTheDataStayInVolts)
+TEST_F(DataFileWriter, AKnownCurrentRangeFollowsTheResolutionsAndTheDataStayInVolts)
 {
     struct Case {
         const char* name;
