@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/acquisition.h"
+#include "app/commands.h"
 #include "app/window_lifecycle.h"
 #include "state/current_range.h"
 #include "tests/support/main_window_fixture.h"
@@ -81,6 +82,17 @@ TEST_F(CurrentDisplay, ARunOnABoardThatTellsItsRangeShowsMicroamperesAndOneThatC
         acquisition_tick(window);
         EXPECT_EQ(ui.state(Control::YText).caption, tells ? " 50.0 µA" : " 0.500");
     }
+}
+
+TEST_F(CurrentDisplay, TheBoardsRangeIsAskedAgainAfterAMethodFile)
+{
+    driver.current_range = 100.0f;
+    startup(window);
+    ASSERT_EQ(current_range(window.state), 1e-4);
+    driver.current_range = 2000.0f;  // as a method file's range would set it
+    run_command(window, Control::IDM_SETUPMETHODOPEN);  // no file chosen
+    EXPECT_EQ(current_range(window.state), 2e-3);
+    EXPECT_EQ(window.state.y_readout_pattern, " #0.000 mA");
 }
 
 }  // namespace
