@@ -70,7 +70,7 @@ void place_markers(MainWindow& window, double scale_x)
     place(Control::ImageRest, xc(s.rest_code), origin_y);
     for (Control marker :
          {Control::ImageHigh, Control::ImageLow, Control::ImageRest, Control::ImageBegin}) {
-        controls.set_value(marker, 0);  // drawn in full: no run hides behind them now
+        controls.set_value(marker, 0);  // in full: no run is in progress
         controls.set_visible(marker, true);
     }
 }

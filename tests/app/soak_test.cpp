@@ -324,7 +324,9 @@ TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
     }
     expected.insert(expected.end(), labels.begin(), labels.end());
     const std::vector<std::string> lines = lines_of(last_saved);
-    ASSERT_EQ(lines.size(), expected.size() + 15);  // 13 comment lines and both resolutions
+    // 13 comment lines, both resolutions and the dummy cell's current range.
+    ASSERT_EQ(lines.size(), expected.size() + 16);
+    EXPECT_EQ(lines.back(), ";電流レンジ : 1E-04 A/V");
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
     EXPECT_EQ(boundaries.size(), 2u);  // each run counts its cycles afresh
     const auto date = [](const DateTime& t) {
