@@ -1,6 +1,8 @@
 #include "analysis/peaks_command.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <optional>
