@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "analysis/curve_fit.h"
+#include "analysis/peak_top.h"
 #include "analysis/wave_foot.h"
 
 namespace kurvo {
@@ -32,7 +33,6 @@ constexpr double kResolvedShare = 0.5;
 // makes a leg of two or three samples and says nothing about the spacing.
 constexpr double kWholeLegShare = 0.25;
 constexpr std::size_t kFewestSparseLegSamples = 4;
-constexpr int kVertexGrid = 2000;
 
 Trace oriented(std::span<const CurvePoint> leg, bool ascending)
 {
@@ -65,45 +65,6 @@ std::vector<std::size_t> prominent_maxima(const std::vector<double>& y, double p
         if (standing > 0 && standing >= prominence) found.push_back(p);
     }
     return found;
-}
-
-// The top of the peak: the current above the baseline is fitted with the
-// exponential of a cubic over samples [from, to] (exact for a Gaussian
-// peak, and close for a sweep's peak, which falls off more slowly than it
-// rises), and the highest current searched on a fine grid between them;
-// the highest sample when the top lies at the edge of the samples or the
-// fit fails.
-std::pair<double, double> vertex(const Trace& t, const TraceBaseline& base, std::size_t from,
-                                 std::size_t to, std::size_t at)
-{
-    std::size_t top = at;
-    for (std::size_t k = from; k <= to; ++k)
-        if (t.y[k] > t.y[top]) top = k;
-    const std::pair<double, double> highest{t.s[top], t.y[top]};
-    const double s0 = t.s[at];
-    const double scale = std::max(std::abs(t.s[to] - s0), std::abs(t.s[from] - s0));
-    if (!(scale > 0)) return highest;
-    std::vector<double> u, y;
-    for (std::size_t k = from; k <= to; ++k) {
-        const double above = t.y[k] - base.at(t.s[k]);
-        if (!(above > 0)) return highest;
-        u.push_back((t.s[k] - s0) / scale);
-        y.push_back(std::log(above));
-    }
-    const auto c = fit_polynomial(u, y, 3);
-    if (!c) return highest;
-    const auto [low, high] = std::minmax_element(u.begin(), u.end());
-    const auto current = [&](double x) {
-        return std::exp(evaluate(*c, x)) + base.at(s0 + x * scale);
-    };
-    std::pair<double, double> best{*low, current(*low)};
-    for (int g = 1; g <= kVertexGrid; ++g) {
-        const double x = *low + (*high - *low) * g / kVertexGrid;
-        const double value = current(x);
-        if (value > best.second) best = {x, value};
-    }
-    if (best.first == *low || best.first == *high) return highest;
-    return {s0 + best.first * scale, best.second};
 }
 
 // How far from the top at s_top the current above the baseline falls to
@@ -157,7 +118,7 @@ std::optional<Wave> wave_at(const Trace& t, const std::vector<double>& smooth, s
             ++to;
     }
     Wave wave;
-    std::tie(wave.s, wave.y) = vertex(t, *base, from, to, p);
+    std::tie(wave.s, wave.y) = peak_top(t, *base, from, to, p, noise);
     wave.height = wave.y - base->at(wave.s);
     wave.baseline = *base;
 
