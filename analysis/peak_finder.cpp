@@ -90,14 +90,16 @@ struct Wave {
     double s = 0;
     double y = 0;
     double height = 0;
+    double rise = 0;  // the half width of the rise at half height; 0 when unknown
     TraceBaseline baseline;
     std::optional<double> sparse_spacing;
 };
 
 std::optional<Wave> wave_at(const Trace& t, const std::vector<double>& smooth, std::size_t start,
-                            std::size_t p, const TraceBaseline* before, double noise)
+                            std::size_t p, const TraceBaseline* before, const Decay* carried,
+                            double noise)
 {
-    const auto base = wave_baseline(t, smooth, start, p, before, noise);
+    const auto base = wave_baseline(t, smooth, start, p, before, carried, noise);
     if (!base) return std::nullopt;
     const double rough_height = smooth[p] - base->at(t.s[p]);
     if (!(rough_height > 0)) return std::nullopt;
@@ -124,10 +126,31 @@ std::optional<Wave> wave_at(const Trace& t, const std::vector<double>& smooth, s
 
     const auto rise = half_height_distance(t, *base, p, wave.s, wave.height, -1);
     const auto fall = half_height_distance(t, *base, p, wave.s, wave.height, +1);
+    wave.rise = rise.value_or(0.0);
     const double narrower = std::min(rise.value_or(INFINITY), fall.value_or(INFINITY));
     const double spacing = (t.s[to] - t.s[from]) / static_cast<double>(to - from);
     if (!(spacing <= kResolvedShare * narrower)) wave.sparse_spacing = spacing;
     return wave;
+}
+
+// How far the sweep went on beyond the turning sample between two legs
+// before it came back: the turn lies where the straight line through the
+// two samples before the turning one meets that through the two after it,
+// the samples being taken at a steady pace.
+double beyond_turning_sample(const std::vector<CurvePoint>& before,
+                             const std::vector<CurvePoint>& after)
+{
+    const std::size_t n = before.size();
+    if (n < 3 || after.size() < 3) return 0;
+    const double sign = before[n - 2].e > before[n - 3].e ? 1.0 : -1.0;
+    const auto e = [&](const CurvePoint& p) { return sign * p.e; };
+    const double rising = e(before[n - 2]) - e(before[n - 3]);
+    const double falling = e(after[2]) - e(after[1]);
+    if (!(rising > 0) || !(falling < 0)) return 0;
+    // Positions counted in samples from the turning one.
+    const double at = (e(after[1]) - falling - e(before[n - 2]) - rising) / (rising - falling);
+    const double turn = e(before[n - 2]) + rising * (std::clamp(at, -1.0, 1.0) + 1);
+    return std::max(0.0, turn - e(before[n - 1]));
 }
 
 }  // namespace
@@ -140,13 +163,17 @@ double Baseline::at(double e) const
     return line + falling(e) - falling(foot_e);
 }
 
-LegPeaks find_peaks(std::span<const CurvePoint> leg, bool ascending, double prominence)
+LegPeaks find_peaks(std::span<const CurvePoint> leg, bool ascending, double prominence,
+                    const std::optional<Leftover>& before)
 {
     LegPeaks result;
     const std::size_t n = leg.size();
     if (n < kFewestLegSamples) return result;
+    const double sign = ascending ? 1.0 : -1.0;
     const Trace t = oriented(leg, ascending);
     const double noise = noise_level(t.y);
+    std::optional<Decay> carried;
+    if (before) carried = Decay{sign * before->decay, -before->to_origin_v};
     // An average over neighbours keeps noise from picking the top, and
     // would flatten the peak of a sparse curve without noise.
     const std::size_t width = std::max<std::size_t>(noise > kQuietShare * prominence, n / 200);
@@ -160,10 +187,16 @@ LegPeaks find_peaks(std::span<const CurvePoint> leg, bool ascending, double prom
     std::vector<Wave> waves;
     for (std::size_t k = 0; k < tops.size(); ++k) {
         const std::size_t start = waves.empty() ? 0 : tops[k - 1];
-        const TraceBaseline* before = waves.empty() ? nullptr : &waves.back().baseline;
-        if (auto wave = wave_at(t, smooth, start, tops[k], before, noise)) waves.push_back(*wave);
+        const TraceBaseline* wave_before = waves.empty() ? nullptr : &waves.back().baseline;
+        if (auto wave = wave_at(t, smooth, start, tops[k], wave_before,
+                                carried ? &*carried : nullptr, noise))
+            waves.push_back(*wave);
     }
     if (waves.empty()) return result;
+    const Wave& last = waves.back();
+    if (const auto left =
+            what_is_left(t, waves.front().baseline, last.s, last.height, last.rise, noise))
+        result.leftover = Leftover{sign * left->size, t.s.back() - left->origin};
     const auto main =
         std::max_element(waves.begin(), waves.end(),
                          [](const Wave& a, const Wave& b) { return a.height < b.height; });
@@ -172,7 +205,6 @@ LegPeaks find_peaks(std::span<const CurvePoint> leg, bool ascending, double prom
         result.sparse_spacing_v = main->sparse_spacing;
         return result;
     }
-    const double sign = ascending ? 1.0 : -1.0;
     const double e0 = leg.front().e;
     const auto potential = [&](double s) { return e0 + sign * s; };
     const TraceBaseline& base = main->baseline;
@@ -220,10 +252,14 @@ CycleAnalysis analyse_cycle(std::span<const CurvePoint> points, bool ascending_f
     const double prominence = kProminenceShare * (high->i - low->i);
     const auto [left, right] = std::minmax_element(
         points.begin(), points.end(), [](const auto& a, const auto& b) { return a.e < b.e; });
+    std::optional<Leftover> leftover;
+    std::vector<CurvePoint> before;
     for (const Leg& leg : sweep_legs(points)) {
-        const std::vector<CurvePoint> samples =
-            steadied(points.subspan(leg.first, leg.end - leg.first));
-        LegPeaks found = find_peaks(samples, leg.ascending, prominence);
+        std::vector<CurvePoint> samples = steadied(points.subspan(leg.first, leg.end - leg.first));
+        // The sweep went on to its turn and came back to the turning sample.
+        if (leftover) leftover->to_origin_v += 2 * beyond_turning_sample(before, samples);
+        LegPeaks found = find_peaks(samples, leg.ascending, prominence, leftover);
+        leftover = found.leftover;
         const double span = std::abs(samples.back().e - samples.front().e);
         if (samples.size() >= kFewestSparseLegSamples && samples.size() < kFewestLegSamples &&
             span > kWholeLegShare * (right->e - left->e))
@@ -232,13 +268,13 @@ CycleAnalysis analyse_cycle(std::span<const CurvePoint> points, bool ascending_f
             leg.ascending ? result.anodic_sparse_v : result.cathodic_sparse_v;
         if (found.sparse_spacing_v)
             sparse = std::max(sparse.value_or(0.0), *found.sparse_spacing_v);
-        if (!found.main) continue;
         std::optional<Peak>& slot = leg.ascending ? result.anodic : result.cathodic;
-        if (!slot || std::abs(found.main->height) > std::abs(slot->height)) {
+        if (found.main && (!slot || std::abs(found.main->height) > std::abs(slot->height))) {
             slot = found.main;
             (leg.ascending ? result.other_anodic_waves : result.other_cathodic_waves) =
                 found.other_waves;
         }
+        before = std::move(samples);
     }
     // Samples too far apart to place one peak say nothing of a peak missed
     // the other way.

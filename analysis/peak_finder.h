@@ -32,6 +32,15 @@ struct Peak {
     Baseline baseline;
 };
 
+// What the waves of a leg leave at its end, falling off under the next leg
+// as the current of a wave limited by diffusion does: decay / √ of the
+// distance swept since a point to_origin_v before the end, in the current's
+// own sign.
+struct Leftover {
+    double decay = 0;
+    double to_origin_v = 0;
+};
+
 // What one leg, or the legs of one direction, show.
 struct LegPeaks {
     // The wave standing highest above its own baseline.
@@ -41,12 +50,16 @@ struct LegPeaks {
     // The spacing of the samples at a wave they lie too far apart to place;
     // there is no main peak then.
     std::optional<double> sparse_spacing_v;
+    // What its waves leave to the next leg.
+    std::optional<Leftover> leftover;
 };
 
 // The waves of one leg: on a rising leg peaks of the current, on a falling
 // one troughs, that stand out from the curve on both sides by at least
-// `prominence`.
-LegPeaks find_peaks(std::span<const CurvePoint> leg, bool ascending, double prominence);
+// `prominence`. `before` is what the leg before left, beginning at the
+// first sample of this one.
+LegPeaks find_peaks(std::span<const CurvePoint> leg, bool ascending, double prominence,
+                    const std::optional<Leftover>& before = std::nullopt);
 
 struct CycleAnalysis {
     std::optional<Peak> anodic;

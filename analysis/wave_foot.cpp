@@ -24,6 +24,21 @@ constexpr double kDecayAgreement = 0.2;
 // what is left of the wave before is measured, lies this many before it.
 constexpr double kFirstFootRises = 3;
 constexpr double kLaterFootRises = 4;
+// What the waves of a leg leave is fitted from this many half widths of
+// the last one's rise after its top, where its current has begun to fall
+// off as diffusion has it, to the end of the leg, over at least this many
+// samples; its origin is sought from this many half widths before the top,
+// on a grid of this many steps and then on a finer one.
+constexpr double kTailRises = 1;
+constexpr std::size_t kFewestTailSamples = 6;
+constexpr double kOriginRises = 3;
+constexpr int kOriginGrid = 64;
+// What is left at the end of the leg must be at least this share of the
+// wave, to be worth carrying on.
+constexpr double kLeastLeftShare = 0.05;
+// Noise may move the current left over the middle of the fit by this many
+// of its standard errors before the decay counts as disagreeing.
+constexpr double kLeftNoiseMultiple = 3;
 
 // Straight lines fitted around each sample j in [from + half, to - half]
 // over half samples either side.
@@ -309,12 +324,89 @@ std::optional<TraceBaseline> later_baseline(const Trace& raw, std::size_t start,
 
 std::optional<TraceBaseline> wave_baseline(const Trace& t, const std::vector<double>& smooth,
                                            std::size_t start, std::size_t p,
-                                           const TraceBaseline* before, double noise)
+                                           const TraceBaseline* before, const Decay* carried,
+                                           double noise)
 {
     if (before) return later_baseline(t, start, p, *before, noise);
-    const auto line = first_foot(t, smooth, start, p, noise);
+    if (!carried) {
+        const auto line = first_foot(t, smooth, start, p, noise);
+        if (!line) return std::nullopt;
+        return TraceBaseline{*line};
+    }
+    Trace rest = t;
+    std::vector<double> rest_smooth = smooth;
+    for (std::size_t k = 0; k < t.s.size(); ++k) {
+        rest.y[k] -= carried->at(t.s[k]);
+        rest_smooth[k] -= carried->at(t.s[k]);
+    }
+    const auto line = first_foot(rest, rest_smooth, start, p, noise);
     if (!line) return std::nullopt;
-    return TraceBaseline{*line};
+    return TraceBaseline{*line, carried->size, carried->origin};
+}
+
+std::optional<Decay> what_is_left(const Trace& t, const TraceBaseline& base, double top_s,
+                                  double height, double rise, double noise)
+{
+    const std::size_t n = t.s.size();
+    if (!(rise > 0) || !(height > 0)) return std::nullopt;
+    std::size_t from = 0;
+    while (from < n && t.s[from] < top_s + kTailRises * rise) ++from;
+    if (from + kFewestTailSamples > n) return std::nullopt;
+    std::vector<double> s, left;
+    for (std::size_t k = from; k < n; ++k) {
+        s.push_back(t.s[k]);
+        left.push_back(t.y[k] - base.at(t.s[k]));
+    }
+    // For an origin, the size by least squares and what it leaves unexplained.
+    const auto fit = [&](double origin) {
+        double lf = 0, ff = 0, ll = 0;
+        for (std::size_t j = 0; j < s.size(); ++j) {
+            const double f = 1 / std::sqrt(s[j] - origin);
+            lf += left[j] * f;
+            ff += f * f;
+            ll += left[j] * left[j];
+        }
+        return std::pair{lf / ff, ll - lf * lf / ff};
+    };
+    const double low = top_s - kOriginRises * rise;
+    const double high = s.front() - rise / 2;
+    if (!(high > low)) return std::nullopt;
+    // The origin on a grid, then on a finer one around the best, and there
+    // the vertex of a parabola through the best and its neighbours, which
+    // follows the samples smoothly.
+    const auto residual = [&](double origin) { return fit(origin).second; };
+    double from_origin = low, to_origin = high, origin = low;
+    for (int stage = 0; stage < 2; ++stage) {
+        const double step = (to_origin - from_origin) / kOriginGrid;
+        int at = 0;
+        for (int g = 1; g <= kOriginGrid; ++g)
+            if (residual(from_origin + g * step) < residual(from_origin + at * step)) at = g;
+        origin = from_origin + at * step;
+        if (stage == 0) {
+            from_origin = std::max(low, origin - step);
+            to_origin = std::min(high, origin + step);
+        } else if (at > 0 && at < kOriginGrid) {
+            const double before = residual(origin - step), here = residual(origin),
+                         after = residual(origin + step);
+            const double bend = before - 2 * here + after;
+            if (bend > 0) origin += step * (before - after) / (2 * bend);
+        }
+    }
+    const Decay decay{fit(origin).first, origin};
+
+    if (!(decay.at(s.back()) >= kLeastLeftShare * height)) return std::nullopt;
+    // Over the middle third of the fit the decay must follow the current.
+    const std::size_t third = s.size() / 3;
+    double measured = 0, expected = 0;
+    for (std::size_t j = third; j < s.size() - third; ++j) {
+        measured += left[j];
+        expected += decay.at(s[j]);
+    }
+    const auto count = static_cast<double>(s.size() - 2 * third);
+    const double allowed =
+        kDecayAgreement * std::abs(expected) + kLeftNoiseMultiple * noise * std::sqrt(count);
+    if (!(std::abs(measured - expected) <= allowed)) return std::nullopt;
+    return decay;
 }
 
 }  // namespace kurvo

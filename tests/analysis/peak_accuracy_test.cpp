@@ -273,8 +273,8 @@ TEST(PeakAccuracy, AnEarlierWaveLeavesTheMainPeakRight)
         }
     }
 
-    // The larger couple first: it is the main peak both ways, though the
-    // straight baseline of the reverse leg leaves its reverse height less sure.
+    // The larger couple first: it is the main peak both ways, and on the
+    // reverse leg it stands on what both forward waves leave.
     const Truth larger_alone = [&] {
         RedoxCouple larger = main;
         larger.formal_potential_v -= 0.35;
@@ -287,10 +287,54 @@ TEST(PeakAccuracy, AnEarlierWaveLeavesTheMainPeakRight)
         return testing::couple_curve(sweep, {larger, smaller});
     }();
     const CycleAnalysis a = analysed(sweep, testing::sampled(larger_first, 0.01));
-    expect_near_truth(a, larger_alone, kPotentialTolerance, 0.05);
-    EXPECT_NEAR(a.anodic->height / larger_alone.ipa, 1.0, kHeightTolerance);
+    expect_near_truth(a, larger_alone, kPotentialTolerance, kHeightTolerance);
     EXPECT_EQ(a.other_anodic_waves, 1);
     EXPECT_EQ(a.other_cathodic_waves, 1);
+}
+
+// The reverse peak stands on what the forward wave leaves, its current
+// falling off as diffusion has it. The answer is the same couple swept on
+// beyond the turn, less the turn of the charging current: over that, the
+// reverse peak is as high as the theory has it (about as high as the
+// forward one), wherever the sweep turns once the forward wave has fallen
+// off well.
+TEST(PeakAccuracy, TheReversePeakStandsOnTheForwardWavesDecay)
+{
+    const struct {
+        const char* name;
+        const char* preset;
+        double beyond_v;  // the turn, beyond the formal potential
+    } cases[] = {
+        {"Reversible0.3V", "reversible", 0.3},
+        {"Reversible0.5V", "reversible", 0.5},
+        {"Reversible0.8V", "reversible", 0.8},
+        {"QuasiReversible0.5V", "quasi-reversible", 0.5},
+        {"QuasiReversible0.8V", "quasi-reversible", 0.8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RedoxCouple couple = testing::preset_couple(c.preset);
+        CraftedSweep sweep = sweep_at(0.2);
+        sweep.high_v = couple.formal_potential_v + c.beyond_v;
+        CraftedSweep swept_on = sweep;
+        swept_on.high_v += 2;
+        const CraftedCurve curve = testing::couple_curve(sweep, {couple});
+        const CraftedCurve on = testing::couple_curve(swept_on, {couple});
+        const Truth t = dense_truth(curve);
+        const double turn = sweep.leg_v();
+        const double at_reverse_peak = turn + (sweep.high_v - t.epc);
+        const double charging_turn = on.current(turn + 0.01) - curve.current(turn + 0.01);
+        const double reverse = curve.current(at_reverse_peak) -
+                               (on.current(at_reverse_peak) - charging_turn);
+        const double ratio = std::abs(reverse / t.ipa);
+        for (const double phase : {0.0, 0.5}) {
+            SCOPED_TRACE(phase);
+            const CycleAnalysis a = analysed(sweep, testing::sampled(curve, 0.01, phase));
+            ASSERT_TRUE(a.current_ratio());
+            EXPECT_NEAR(*a.current_ratio(), ratio, 0.005);
+            EXPECT_NEAR(a.cathodic->height / reverse, 1.0, 0.005);
+        }
+    }
 }
 
 struct Scatter {

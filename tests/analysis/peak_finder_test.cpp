@@ -74,11 +74,11 @@ TEST_P(ReversibleCouple, PeaksWhereTheTheoryPutsThem)
     EXPECT_NEAR(a.anodic->potential_v, 1.109 / kF, tolerance);  // E½ + 28.5 mV
     EXPECT_NEAR(*a.half_wave_potential_v(), c.formal_v, tolerance);
     // The height above the baseline is the faradaic peak alone: the
-    // charging current is not counted. Noise scatters the baseline under
-    // the peak as it does the height.
+    // charging current is not counted. The reverse peak, above the forward
+    // wave's current decaying on under it, is as high as the forward one.
+    // Noise scatters the baseline under the peak as it does the height.
     EXPECT_NEAR(a.anodic->height, peak, (0.01 + r.noise) * peak);
-    EXPECT_GT(a.cathodic->height, -peak);
-    EXPECT_LT(a.cathodic->height, 0);
+    EXPECT_NEAR(a.cathodic->height, -peak, (0.01 + r.noise) * peak);
     EXPECT_NEAR(a.anodic->baseline.at(a.anodic->potential_v), c.charging, (0.01 + r.noise) * peak);
 }
 

@@ -338,7 +338,9 @@ TEST_F(PeaksCommand, PlotShowsEveryCycleWithItsPeaksAndBaselines)
     const std::string svg = file_bytes(svg_path);
     EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
-    EXPECT_EQ(count(svg, "<polyline"), 2u);  // one voltammogram per cycle
+    // One voltammogram per cycle, and the baseline of its reverse peak,
+    // which bends with the forward wave's decaying current.
+    EXPECT_EQ(count(svg, "<polyline"), 2u * 2);
     // Per cycle two peaks, each with a dashed baseline; one more in the key.
     EXPECT_EQ(count(svg, "stroke-dasharray"), 2u * 2 + 1);
     EXPECT_NE(svg.find(">電位 E / V<"), std::string::npos);
