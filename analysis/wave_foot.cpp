@@ -24,6 +24,13 @@ constexpr double kDecayAgreement = 0.2;
 // what is left of the wave before is measured, lies this many before it.
 constexpr double kFirstFootRises = 3;
 constexpr double kLaterFootRises = 4;
+// A noisy foot fitted whole ends this many half widths of the rise before
+// the top, where the wave has hardly begun to rise; it needs at least this
+// many samples, and counts as straight while it bends by less than this
+// many standard errors.
+constexpr double kStraightFootRises = 3.5;
+constexpr std::size_t kFewestStraightSamples = 8;
+constexpr double kCurvedSignificance = 2.5;
 // What the waves of a leg leave is fitted from this many half widths of
 // the last one's rise after its top, where its current has begun to fall
 // off as diffusion has it, to the end of the leg, over at least this many
@@ -158,6 +165,44 @@ Trace every_other(const Trace& t, std::size_t start, std::size_t end, std::size_
     return out;
 }
 
+// How far samples [from, to] bend from a straight line, against their
+// noise: the larger of the quadratic and the cubic coefficient of a fit
+// in polynomials orthonormal over the samples, in units of the noise.
+// Those coefficients are independent of the straight line through the
+// samples, so that a line taken where they are small is not tilted by
+// their being small.
+double curvature_significance(const Trace& t, std::size_t from, std::size_t to, double noise)
+{
+    if (!(noise > 0) || to < from + 4) return INFINITY;
+    const double centre = (t.s[from] + t.s[to]) / 2;
+    const double scale = (t.s[to] - t.s[from]) / 2;
+    if (!(scale > 0)) return INFINITY;
+    const std::size_t n = to - from + 1;
+    std::vector<std::vector<double>> basis;
+    double most = 0;
+    for (int degree = 0; degree <= 3; ++degree) {
+        std::vector<double> q(n);
+        for (std::size_t j = 0; j < n; ++j) q[j] = std::pow((t.s[from + j] - centre) / scale, degree);
+        for (const auto& b : basis) {
+            double dot = 0;
+            for (std::size_t j = 0; j < n; ++j) dot += q[j] * b[j];
+            for (std::size_t j = 0; j < n; ++j) q[j] -= dot * b[j];
+        }
+        double norm = 0;
+        for (double v : q) norm += v * v;
+        norm = std::sqrt(norm);
+        if (!(norm > 0)) return INFINITY;
+        for (double& v : q) v /= norm;
+        if (degree >= 2) {
+            double c = 0;
+            for (std::size_t j = 0; j < n; ++j) c += q[j] * t.y[from + j];
+            most = std::max(most, std::abs(c));
+        }
+        basis.push_back(std::move(q));
+    }
+    return most / noise;
+}
+
 // The samples of t between s_from and s_to.
 Trace between(const Trace& t, double s_from, double s_to)
 {
@@ -206,14 +251,16 @@ std::optional<Flattest> flattest(const Trace& t, std::size_t start, std::size_t 
 
 // The tangent at the flattest point of the first wave of a leg.
 //
-// On a noisy curve the point is sought on a quietened copy, and the foot
-// reaches out from it as far as the curve runs straight, up to three half
-// widths of the rise before the top, where the wave's own current is still
-// negligible. A straight foot is fitted whole by a line; a bending one by a
-// parabola, whose tangent at the point counts. The point and the reach of
-// the foot are found on one half of the samples and the line fitted to the
-// other, both ways round, so that the noise that placed them does not tilt
-// the baseline.
+// On a noisy curve whose foot runs straight from the start of the leg to
+// well before the wave, a line fitted to all of it: no point needs placing
+// then, and nothing that noise chose tilts the line. Otherwise the point is
+// sought on a quietened copy, and the foot reaches out from it as far as
+// the curve runs straight, up to three half widths of the rise before the
+// top, where the wave's own current is still negligible. A straight foot is
+// fitted whole by a line; a bending one by a parabola, whose tangent at the
+// point counts. The point and the reach of the foot are found on one half
+// of the samples and the line fitted to the other, both ways round, so that
+// the noise that placed them does not tilt the baseline.
 std::optional<Line> first_foot(const Trace& t, const std::vector<double>& smooth, std::size_t start,
                                std::size_t p, double noise)
 {
@@ -227,15 +274,24 @@ std::optional<Line> first_foot(const Trace& t, const std::vector<double>& smooth
     if (needed_half_width(t, start, p, noise) <= half || p - start < kFewestHalvedSamples)
         return rough;
 
-    double reach = t.s[centre + half];
+    double rise = 0;  // the half width of the wave's rise, over the rough line
     const double height = smooth[p] - rough.at(t.s[p]);
     if (height > 0) {
         std::size_t k = p;
         while (k > centre && smooth[k] - rough.at(t.s[k]) > height / 2) --k;
-        reach = std::max(reach, t.s[p] - kFirstFootRises * (t.s[p] - t.s[k]));
+        rise = t.s[p] - t.s[k];
     }
+    if (rise > 0) {
+        const std::size_t from = start + 1;  // past the sample the sweep turned at
+        std::size_t to = from;
+        while (to + 1 < p && t.s[to + 1] <= t.s[p] - kStraightFootRises * rise) ++to;
+        if (to >= from + kFewestStraightSamples &&
+            curvature_significance(t, from, to, noise) < kCurvedSignificance)
+            return fit_line(t.s, t.y, from, to);
+    }
+    const double reach = std::max(t.s[centre + half], t.s[p] - kFirstFootRises * rise);
 
-    Line sum{0, 0, 0};
+    std::optional<Line> lines[2];
     for (std::size_t parity : {0, 1}) {
         const Trace seeking = every_other(t, start, p, parity);
         const std::size_t top = seeking.s.size() - 1;
@@ -259,12 +315,11 @@ std::optional<Line> first_foot(const Trace& t, const std::vector<double>& smooth
         else
             line = tangent(fitting, std::clamp(point->position, seeking.s[from], seeking.s[to]));
         if (!line) return rough;
-        // The two lines, taken at the mean of their positions.
-        sum.x += line->x / 2;
-        sum.y += line->y / 2;
-        sum.slope += line->slope / 2;
+        lines[parity] = line;
     }
-    return sum;
+    // The mean of the two lines, at the mean of their positions.
+    const double x = (lines[0]->x + lines[1]->x) / 2;
+    return Line{x, (lines[0]->at(x) + lines[1]->at(x)) / 2, (lines[0]->slope + lines[1]->slope) / 2};
 }
 
 // The baseline of a wave after another: the baseline of the wave before,
