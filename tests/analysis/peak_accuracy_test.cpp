@@ -355,11 +355,8 @@ Scatter scatter(const std::vector<double>& errors)
 
 // Uniform noise of ±5 % of the peak on the current, in pairs of runs with
 // the same noise both ways round, shifts the heights and their ratio by
-// less than 1 % on average (about 0.2 % for the couple's forward peak; the
-// reverse one, whose baseline is the tangent where the current after the
-// turn is flattest, comes out 0.6 to 0.8 % low, as noise moves that point
-// and any other point tilts the tangent up). The potentials lean outward
-// by less than 1.5 mV.
+// less than 0.5 % on average, and scatters single heights by less than 4 %.
+// The potentials lean outward by less than 1.5 mV.
 TEST(PeakAccuracy, NoiseLeavesHeightsAndRatioRightOnAverage)
 {
     const Shape& reversible = shapes().front();
@@ -386,9 +383,11 @@ TEST(PeakAccuracy, NoiseLeavesHeightsAndRatioRightOnAverage)
                 ratio.push_back(*a.current_ratio() / t.ratio() - 1);
             }
         }
-        EXPECT_NEAR(scatter(ipa).mean, 0, 0.01);
-        EXPECT_NEAR(scatter(ipc).mean, 0, 0.01);
-        EXPECT_NEAR(scatter(ratio).mean, 0, 0.01);
+        EXPECT_NEAR(scatter(ipa).mean, 0, 0.005);
+        EXPECT_NEAR(scatter(ipc).mean, 0, 0.005);
+        EXPECT_NEAR(scatter(ratio).mean, 0, 0.005);
+        EXPECT_LT(scatter(ipa).rms, 0.04);
+        EXPECT_LT(scatter(ipc).rms, 0.04);
         EXPECT_NEAR(scatter(epa).mean, 0, 0.0015);
         EXPECT_NEAR(scatter(epc).mean, 0, 0.0015);
         EXPECT_LT(scatter(epa).rms, 0.004);
@@ -397,7 +396,8 @@ TEST(PeakAccuracy, NoiseLeavesHeightsAndRatioRightOnAverage)
 
 // Noise of ±50 mV on the potential, at the board's largest noise setting,
 // splits no leg, and the peaks stay in place: the analysis follows the
-// potential's trend.
+// potential's trend. Runs in pairs with the same noise both ways round, as
+// above.
 TEST(PeakAccuracy, NoisyPotentialsKeepTheLegsAndThePeaks)
 {
     CraftedSweep sweep = sweep_at(0.2);
@@ -407,21 +407,23 @@ TEST(PeakAccuracy, NoisyPotentialsKeepTheLegsAndThePeaks)
     const Truth t = dense_truth(curve);
     std::vector<double> epa, epc, ipa, ipc;
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        CraftedSamples samples = testing::sampled(curve, 0.01, (seed % 4) / 4.0);
-        testing::add_uniform_noise(samples, 0.05 * t.ipa, 0.05, seed);
-        EXPECT_EQ(sweep_legs(samples.points).size(), 2u) << seed;
-        const CycleAnalysis a = analysed(sweep, samples);
-        ASSERT_TRUE(a.anodic && a.cathodic) << seed;
-        epa.push_back(a.anodic->potential_v - t.epa);
-        epc.push_back(a.cathodic->potential_v - t.epc);
-        ipa.push_back(a.anodic->height / t.ipa - 1);
-        ipc.push_back(a.cathodic->height / t.ipc - 1);
+        for (const double sign : {1.0, -1.0}) {
+            CraftedSamples samples = testing::sampled(curve, 0.01, (seed % 4) / 4.0);
+            testing::add_uniform_noise(samples, 0.05 * t.ipa, 0.05, seed, sign);
+            EXPECT_EQ(sweep_legs(samples.points).size(), 2u) << seed;
+            const CycleAnalysis a = analysed(sweep, samples);
+            ASSERT_TRUE(a.anodic && a.cathodic) << seed;
+            epa.push_back(a.anodic->potential_v - t.epa);
+            epc.push_back(a.cathodic->potential_v - t.epc);
+            ipa.push_back(a.anodic->height / t.ipa - 1);
+            ipc.push_back(a.cathodic->height / t.ipc - 1);
+        }
     }
     for (const auto* errors : {&epa, &epc}) {
         EXPECT_NEAR(scatter(*errors).mean, 0, 0.002);
         EXPECT_LT(scatter(*errors).rms, 0.006);
     }
-    for (const auto* errors : {&ipa, &ipc}) EXPECT_NEAR(scatter(*errors).mean, 0, 0.01);
+    for (const auto* errors : {&ipa, &ipc}) EXPECT_NEAR(scatter(*errors).mean, 0, 0.005);
 }
 
 }  // namespace
