@@ -10,6 +10,7 @@ namespace kurvo {
 //   ψ = k0 (D_O/D_R)^(α/2) / √(π D_O n F v / RT)
 // n·ΔEp from 61 mV (ψ = 20) to 212 mV (ψ = 0.1).
 
+inline constexpr double kNicholsonTransferCoefficient = 0.5;  // α of the curve
 inline constexpr double kNicholsonTableLowestMv = 61;
 inline constexpr double kNicholsonTableHighestMv = 212;
 // Below this the curve is so flat (ψ from 20 to 4 over 5 mV) that a

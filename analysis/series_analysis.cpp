@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "analysis/electrochemistry.h"
 #include "analysis/nicholson.h"
+#include "analysis/quasi_reversible_peak.h"
 #include "base/number_text.h"
 
 namespace kurvo {
@@ -48,7 +50,9 @@ double geometric_mean(const std::vector<double>& values)
     return std::exp(sum / static_cast<double>(values.size()));
 }
 
-void find_kinetics(SeriesAnalysis& series, const SeriesSettings& settings)
+// ψ of each rate whose n·ΔEp lies on the usable part of Nicholson's curve;
+// false, with the reason in series.kinetics, where the separations give no k0.
+bool find_psi(SeriesAnalysis& series, const SeriesSettings& settings)
 {
     std::vector<double> log_rates, separations;
     for (const RatePoint& p : series.points) {
@@ -60,7 +64,7 @@ void find_kinetics(SeriesAnalysis& series, const SeriesSettings& settings)
     const std::optional<LineFit> trend = fit_straight_line(log_rates, separations);
     if (!trend) {
         series.kinetics = Kinetics::few_separations;
-        return;
+        return false;
     }
     const auto [slowest, fastest] = std::minmax_element(log_rates.begin(), log_rates.end());
     series.separation_rise_mv = trend->slope * (*fastest - *slowest);
@@ -68,11 +72,11 @@ void find_kinetics(SeriesAnalysis& series, const SeriesSettings& settings)
     if (std::all_of(separations.begin(), separations.end(),
                     [](double mv) { return mv > kNicholsonTableHighestMv; })) {
         series.kinetics = Kinetics::beyond_curve;
-        return;
+        return false;
     }
     if (*series.separation_rise_mv < kSeparationRiseMv) {
         series.kinetics = Kinetics::reversible;
-        return;
+        return false;
     }
 
     for (RatePoint& p : series.points) {
@@ -86,12 +90,65 @@ void find_kinetics(SeriesAnalysis& series, const SeriesSettings& settings)
         const bool below = std::all_of(separations.begin(), separations.end(),
                                        [](double mv) { return mv < kNicholsonUsableLowestMv; });
         series.kinetics = below ? Kinetics::nearly_reversible : Kinetics::beyond_curve;
-        return;
+        return false;
     }
+    return true;
+}
 
+// k0 / √D as the rates' ψ give it together. Each rate's k0 is
+// ψ √(π D n F v / RT), so the ratio needs no diffusion coefficient, and
+// neither does the kinetic share of the peaks, which depends on Λ = k0 / √(D n F v / RT)
+// alone: the peaks can be corrected before D is known.
+double rate_constant_per_root_diffusion(const SeriesAnalysis& series,
+                                        const SeriesSettings& settings)
+{
+    std::vector<double> values;
+    for (const RatePoint& p : series.points)
+        if (p.psi)
+            values.push_back(*p.psi * nicholson_scale_cm_s(1, settings.electrons, p.rate_v_per_s,
+                                                           settings.temperature_k));
+    return geometric_mean(values);
+}
+
+// The forward peaks as a reversible couple would give them, each divided by
+// the share that the series' k0 leaves of it at its rate, and the
+// Randles–Sevcik line and D of those.
+void correct_forward_peaks(SeriesAnalysis& series, const SeriesSettings& settings,
+                           bool with_amperes)
+{
+    const double per_root_diffusion = rate_constant_per_root_diffusion(series, settings);
+    std::vector<double> x, y;
+    for (RatePoint& p : series.points) {
+        const std::optional<double>& forward =
+            series.forward_anodic ? p.anodic_height : p.cathodic_height;
+        if (!forward) continue;
+        const double psi = per_root_diffusion / nicholson_scale_cm_s(1, settings.electrons,
+                                                                     p.rate_v_per_s,
+                                                                     settings.temperature_k);
+        p.kinetic_peak_ratio = quasi_reversible_peak_ratio(std::sqrt(std::numbers::pi) * psi,
+                                                           kNicholsonTransferCoefficient);
+        x.push_back(std::sqrt(p.rate_v_per_s));
+        y.push_back((series.forward_anodic ? *forward : -*forward) / *p.kinetic_peak_ratio);
+    }
+    series.corrected_fit = fit_straight_line(x, y);
+    if (with_amperes && settings.area_cm2 && settings.concentration_mm && series.corrected_fit &&
+        series.corrected_fit->slope > 0)
+        series.corrected_diffusion_cm2_s = diffusion_from_slope(
+            series.corrected_fit->slope, settings.electrons, *settings.area_cm2,
+            *settings.concentration_mm, settings.temperature_k);
+}
+
+void find_rate_constant(SeriesAnalysis& series, const SeriesSettings& settings)
+{
     series.kinetics_diffusion_given = settings.diffusion_cm2_s.has_value();
-    series.kinetics_diffusion_cm2_s =
-        settings.diffusion_cm2_s ? settings.diffusion_cm2_s : series.diffusion_cm2_s;
+    series.kinetics_diffusion_corrected =
+        !series.kinetics_diffusion_given && series.corrected_diffusion_cm2_s.has_value();
+    if (series.kinetics_diffusion_given)
+        series.kinetics_diffusion_cm2_s = settings.diffusion_cm2_s;
+    else if (series.kinetics_diffusion_corrected)
+        series.kinetics_diffusion_cm2_s = series.corrected_diffusion_cm2_s;
+    else
+        series.kinetics_diffusion_cm2_s = series.diffusion_cm2_s;
     if (!series.kinetics_diffusion_cm2_s) {
         series.kinetics = Kinetics::no_diffusion;
         return;
@@ -214,7 +271,10 @@ SeriesAnalysis analyse_series(const std::vector<FileReport>& files,
             diffusion_from_slope(forward->slope, settings.electrons, *settings.area_cm2,
                                  *settings.concentration_mm, settings.temperature_k);
 
-    find_kinetics(series, settings);
+    if (find_psi(series, settings)) {
+        correct_forward_peaks(series, settings, with_amperes);
+        find_rate_constant(series, settings);
+    }
     return series;
 }
 

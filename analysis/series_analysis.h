@@ -32,6 +32,9 @@ struct RatePoint {
     // Nicholson's ψ where n·ΔEp lies where the working curve is used.
     std::optional<double> psi;
     std::optional<double> rate_constant_cm_s;  // k0 from this rate alone
+    // The forward peak's share of the reversible one that the series' k0
+    // gives at this rate (Matsuda–Ayabe), where ψ was found.
+    std::optional<double> kinetic_peak_ratio;
 };
 
 // Least-squares straight line y = slope·x + intercept.
@@ -64,6 +67,12 @@ struct SeriesAnalysis {
     // From the forward peak's slope (Randles–Sevcik), given area and
     // concentration.
     std::optional<double> diffusion_cm2_s;
+    // Where the peak separations give the kinetics: the forward peaks divided
+    // by their kinetic_peak_ratio against √v, and the diffusion coefficient
+    // from that line. A couple that is not reversible has lower peaks than
+    // Randles–Sevcik assumes, the lower the faster the sweep.
+    std::optional<LineFit> corrected_fit;
+    std::optional<double> corrected_diffusion_cm2_s;
     // The fitted growth of n·ΔEp (at 25 °C) from the slowest to the fastest rate.
     std::optional<double> separation_rise_mv;
     Kinetics kinetics = Kinetics::few_separations;
@@ -71,6 +80,7 @@ struct SeriesAnalysis {
     std::vector<double> rate_constant_rates;   // those rates, V/s
     std::optional<double> kinetics_diffusion_cm2_s;  // the D k0 was computed with
     bool kinetics_diffusion_given = false;           // from the settings, not found
+    bool kinetics_diffusion_corrected = false;       // corrected_diffusion_cm2_s
 };
 
 // ΔEp must grow by this much over the rates before it is read as kinetics.

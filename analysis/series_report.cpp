@@ -73,16 +73,46 @@ std::string fit_text(const std::optional<LineFit>& fit, const std::string& unit)
            printed("%.5f", fit->r_squared) + "（" + std::to_string(fit->points) + " 点）";
 }
 
+const char* forward_peak(const SeriesAnalysis& series)
+{
+    return series.forward_anodic ? "ipa" : "|ipc|";
+}
+
+// What the correction of the forward peaks for the kinetics did, from the
+// slowest rate to the fastest.
+std::string correction_text(const SeriesAnalysis& series)
+{
+    const RatePoint* slowest = nullptr;
+    const RatePoint* fastest = nullptr;
+    for (const RatePoint& p : series.points) {
+        if (!p.kinetic_peak_ratio) continue;
+        if (!slowest) slowest = &p;
+        fastest = &p;
+    }
+    return std::string("  ΔEp が掃引速度とともに広がっており、ピークは可逆の式より低く出ます。各速度の ") +
+           forward_peak(series) +
+           " を、ΔEp から求めた k0 での可逆のピークに対する比 ip/ip,rev（Matsuda–Ayabe、α = "
+           "0.5、D_O = D_R。" +
+           printed("%g", slowest->rate_v_per_s) + " V/s の " +
+           printed("%.3f", *slowest->kinetic_peak_ratio) + " から " +
+           printed("%g", fastest->rate_v_per_s) + " V/s の " +
+           printed("%.3f", *fastest->kinetic_peak_ratio) + " まで）で割りました。";
+}
+
 std::string diffusion_text(const SeriesAnalysis& series, const SeriesSettings& settings)
 {
-    const char* peak = series.forward_anodic ? "ipa" : "|ipc|";
+    const std::string electrode = "n = " + printed("%g", settings.electrons) + "、A = " +
+                                  printed("%g", *settings.area_cm2) + " cm²、C = " +
+                                  printed("%g", *settings.concentration_mm) + " mM、" +
+                                  printed("%g", settings.temperature_k) + " K）";
+    if (series.corrected_diffusion_cm2_s)
+        return "拡散係数 D = " + printed("%.3g", *series.corrected_diffusion_cm2_s) +
+               " cm²/s（補正した " + forward_peak(series) +
+               " の傾きから Randles–Sevcik の式で。補正しない傾きからは " +
+               printed("%.3g", *series.diffusion_cm2_s) + " cm²/s。" + electrode;
     std::string text = "拡散係数 D = " + printed("%.3g", *series.diffusion_cm2_s) +
-                       " cm²/s（順方向のピーク " + peak +
-                       " の傾きから Randles–Sevcik の式で。n = " +
-                       printed("%g", settings.electrons) + "、A = " +
-                       printed("%g", *settings.area_cm2) + " cm²、C = " +
-                       printed("%g", *settings.concentration_mm) + " mM、" +
-                       printed("%g", settings.temperature_k) + " K）";
+                       " cm²/s（順方向のピーク " + forward_peak(series) +
+                       " の傾きから Randles–Sevcik の式で。" + electrode;
     if (series.separation_rise_mv && *series.separation_rise_mv >= kSeparationRiseMv)
         text += "\n  ΔEp が掃引速度とともに広がっており可逆ではないため、可逆の式による D は"
                 "実際より小さく出ます（この D を使う k0 も小さく出ます。可逆な条件で求めた D を"
@@ -117,7 +147,11 @@ std::string kinetics_text(const SeriesAnalysis& series, const SeriesSettings& se
     return printed("%.3g", *series.rate_constant_cm_s) + " cm/s（" +
            rate_list(series.rate_constant_rates) + " V/s の ΔEp から Nicholson の関係で。D = " +
            printed("%.3g", *series.kinetics_diffusion_cm2_s) + " cm²/s" +
-           (series.kinetics_diffusion_given ? "（--diff）" : "") + "、α = 0.5、D_O = D_R、n = " +
+           (series.kinetics_diffusion_given ? "（--diff）"
+            : series.kinetics_diffusion_corrected
+                ? "（補正した " + std::string(forward_peak(series)) + " から）"
+                : "") +
+           "、α = 0.5、D_O = D_R、n = " +
            printed("%g", settings.electrons) + "、" + printed("%g", settings.temperature_k) +
            " K として）";
 }
@@ -158,6 +192,11 @@ void print_series_table(std::ostream& out, const SeriesAnalysis& series,
     out << '\n';
     out << "ipa の直線:   " << fit_text(series.anodic_fit, unit) << '\n';
     out << "|ipc| の直線: " << fit_text(series.cathodic_fit, unit) << '\n';
+    if (series.corrected_fit) {
+        out << "補正した " << forward_peak(series) << " の直線: "
+            << fit_text(series.corrected_fit, unit) << '\n';
+        out << correction_text(series) << '\n';
+    }
     if (series.diffusion_cm2_s) out << diffusion_text(series, settings) << '\n';
     out << "標準速度定数 k0";
     out << (series.kinetics == Kinetics::found ? " = " : ": ") << kinetics_text(series, settings)
@@ -191,6 +230,12 @@ void print_series_csv(std::ostream& out, const SeriesAnalysis& series,
     };
     fit_row("ipa_fit", series.anodic_fit, series.forward_anodic);
     fit_row("ipc_fit", series.cathodic_fit, !series.forward_anodic);
+    if (series.corrected_fit) {
+        const LineFit& fit = *series.corrected_fit;
+        out << (series.forward_anodic ? "ipa_corrected" : "ipc_corrected") << ",,,,,,,,,"
+            << exact(fit.slope) << ',' << exact(fit.intercept) << ',' << exact(fit.r_squared)
+            << ',' << fit.points << ',' << field(series.corrected_diffusion_cm2_s) << ",,\n";
+    }
 
     std::string rates;
     for (double r : series.rate_constant_rates) rates += (rates.empty() ? "" : " ") + exact(r);

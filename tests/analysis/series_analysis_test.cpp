@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@
 
 #include "analysis/electrochemistry.h"
 #include "analysis/nicholson.h"
+#include "analysis/quasi_reversible_peak.h"
 #include "analysis/series_analysis.h"
+#include "analysis/series_report.h"
 
 namespace kurvo {
 namespace {
@@ -70,6 +74,17 @@ Value randles_sevcik(double n = 1, double temperature = 298.15, double sign = 1)
     };
 }
 
+// Heights of the forward peak of a couple of this k0, as much below
+// Randles–Sevcik's as its kinetics put them.
+Value kinetic_peaks(double k0, double n = 1, double temperature = 298.15, double sign = 1)
+{
+    return [=](double rate) {
+        const double psi = k0 / nicholson_scale_cm_s(kDiffusion, n, rate, temperature);
+        return *randles_sevcik(n, temperature, sign)(rate) *
+               quasi_reversible_peak_ratio(std::sqrt(std::numbers::pi) * psi, 0.5);
+    };
+}
+
 // ΔEp that Nicholson's curve gives a couple of this k0.
 Value nicholson(double k0, double n = 1, double temperature = 298.15)
 {
@@ -106,6 +121,7 @@ struct KnownSeries {
     std::vector<FileReport> files;
     SeriesSettings settings;
     std::optional<double> diffusion;  // expected
+    bool corrected;  // the diffusion coefficient comes from the peaks corrected for the kinetics
     Kinetics kinetics;
     std::optional<double> k0;  // expected
     std::size_t k0_rates = 0;
@@ -119,42 +135,44 @@ TEST(SeriesAnalysis, FindsTheKnownAnswersOfCraftedSeries)
         if (rate > 0.2) return 0.30;  // beyond the curve at the fastest rate
         return *nicholson(0.005)(rate);
     };
+    constexpr bool corrected = true, as_found = false;
 
     const std::vector<KnownSeries> cases = {
         {"reversible", series_of(randles_sevcik(), randles_sevcik(1, 298.15, -1), constant(0.057)),
-         with_electrode(), kDiffusion, Kinetics::reversible, std::nullopt},
+         with_electrode(), kDiffusion, as_found, Kinetics::reversible, std::nullopt},
         {"quasi-reversible, D found",
-         series_of(randles_sevcik(), randles_sevcik(1, 298.15, -1), nicholson(0.005)),
-         with_electrode(), kDiffusion, Kinetics::found, 0.005, 6},
+         series_of(kinetic_peaks(0.005), randles_sevcik(1, 298.15, -1), nicholson(0.005)),
+         with_electrode(), kDiffusion, corrected, Kinetics::found, 0.005, 6},
         {"quasi-reversible, D given",
          series_of(randles_sevcik(), randles_sevcik(1, 298.15, -1), nicholson(0.002)),
-         known_diffusion, std::nullopt, Kinetics::found, 0.002, 6},
+         known_diffusion, std::nullopt, corrected, Kinetics::found, 0.002, 6},
         {"two electrons at 310 K",
-         series_of(randles_sevcik(2, 310), randles_sevcik(2, 310, -1), nicholson(0.01, 2, 310)),
-         with_electrode(2, 310), kDiffusion, Kinetics::found, 0.01, 6},
+         series_of(kinetic_peaks(0.01, 2, 310), randles_sevcik(2, 310, -1),
+                   nicholson(0.01, 2, 310)),
+         with_electrode(2, 310), kDiffusion, corrected, Kinetics::found, 0.01, 6},
         {"falling first: the cathodic peak is the forward one",
          series_of([](double r) { return 0.5 * *randles_sevcik()(r); },
-                   randles_sevcik(1, 298.15, -1), nicholson(0.005), false),
-         with_electrode(), kDiffusion, Kinetics::found, 0.005, 6},
+                   kinetic_peaks(0.005, 1, 298.15, -1), nicholson(0.005), false),
+         with_electrode(), kDiffusion, corrected, Kinetics::found, 0.005, 6},
         {"irreversible", series_of(randles_sevcik(), randles_sevcik(1, 298.15, -1),
                                    log_line(0.6, 0.12)),
-         with_electrode(), kDiffusion, Kinetics::beyond_curve, std::nullopt},
+         with_electrode(), kDiffusion, as_found, Kinetics::beyond_curve, std::nullopt},
         {"beyond the curve at the fastest rate only",
-         series_of(randles_sevcik(), randles_sevcik(1, 298.15, -1), partly), with_electrode(),
-         kDiffusion, Kinetics::found, 0.005, 5},
+         series_of(kinetic_peaks(0.005), randles_sevcik(1, 298.15, -1), partly),
+         with_electrode(), kDiffusion, corrected, Kinetics::found, 0.005, 5},
         {"growing, but below the usable part of the curve",
          series_of(randles_sevcik(), randles_sevcik(1, 298.15, -1), log_line(0.0655, 0.007)),
-         with_electrode(), kDiffusion, Kinetics::nearly_reversible, std::nullopt},
+         with_electrode(), kDiffusion, as_found, Kinetics::nearly_reversible, std::nullopt},
         {"growing, without a diffusion coefficient",
          series_of(randles_sevcik(), randles_sevcik(1, 298.15, -1), nicholson(0.005)), {},
-         std::nullopt, Kinetics::no_diffusion, std::nullopt},
+         std::nullopt, corrected, Kinetics::no_diffusion, std::nullopt},
         {"two rates with both peaks",
          series_of(randles_sevcik(),
                    [](double r) {
                        return r < 0.1 ? randles_sevcik(1, 298.15, -1)(r) : std::nullopt;
                    },
                    nicholson(0.005), true, {0.01, 0.05, 0.2}),
-         with_electrode(), kDiffusion, Kinetics::few_separations, std::nullopt},
+         with_electrode(), kDiffusion, as_found, Kinetics::few_separations, std::nullopt},
     };
     for (const KnownSeries& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,14 +180,27 @@ TEST(SeriesAnalysis, FindsTheKnownAnswersOfCraftedSeries)
         EXPECT_EQ(series_refusal(files, 2), "");
         const SeriesAnalysis s = analyse_series(files, c.settings, true);
         ASSERT_EQ(s.points.size(), files.size());
+        EXPECT_EQ(s.corrected_fit.has_value(), c.corrected);
         if (c.diffusion) {
-            ASSERT_TRUE(s.diffusion_cm2_s);
-            EXPECT_NEAR(*s.diffusion_cm2_s, *c.diffusion, *c.diffusion * 1e-9);
-            const LineFit& forward = s.forward_anodic ? *s.anodic_fit : *s.cathodic_fit;
-            EXPECT_NEAR(forward.intercept, 0, 1e-12);
-            EXPECT_NEAR(forward.r_squared, 1, 1e-12);
+            const std::optional<double>& found =
+                c.corrected ? s.corrected_diffusion_cm2_s : s.diffusion_cm2_s;
+            ASSERT_TRUE(found);
+            EXPECT_NEAR(*found, *c.diffusion, *c.diffusion * 1e-9);
+            const std::optional<LineFit>& forward =
+                s.forward_anodic ? s.anodic_fit : s.cathodic_fit;
+            const LineFit& line = c.corrected ? *s.corrected_fit : *forward;
+            EXPECT_NEAR(line.intercept, 0, 1e-12);
+            EXPECT_NEAR(line.r_squared, 1, 1e-12);
+            if (c.corrected) {
+                // The peaks as found give the lower D of the reversible equation,
+                // and k0 is worked out with the corrected one.
+                EXPECT_LT(*s.diffusion_cm2_s, 0.95 * *c.diffusion);
+                EXPECT_EQ(s.kinetics_diffusion_cm2_s, s.corrected_diffusion_cm2_s);
+                EXPECT_TRUE(s.kinetics_diffusion_corrected);
+            }
         } else {
             EXPECT_FALSE(s.diffusion_cm2_s);
+            EXPECT_FALSE(s.corrected_diffusion_cm2_s);
         }
         EXPECT_EQ(s.kinetics, c.kinetics);
         if (c.k0) {
@@ -179,6 +210,38 @@ TEST(SeriesAnalysis, FindsTheKnownAnswersOfCraftedSeries)
         } else {
             EXPECT_FALSE(s.rate_constant_cm_s);
         }
+    }
+}
+
+TEST(SeriesAnalysis, TheReportNamesTheForwardPeakItCorrected)
+{
+    for (const bool rising_first : {true, false}) {
+        SCOPED_TRACE(rising_first);
+        const std::vector<FileReport> files =
+            series_of(kinetic_peaks(0.005, 1, 298.15, 1), kinetic_peaks(0.005, 1, 298.15, -1),
+                      nicholson(0.005), rising_first);
+        const SeriesSettings settings = with_electrode();
+        const SeriesAnalysis s = analyse_series(files, settings, true);
+        std::ostringstream table, csv;
+        print_series_table(table, s, settings, "", true);
+        print_series_csv(csv, s, settings, true);
+        const std::string peak = rising_first ? "ipa" : "|ipc|";
+        EXPECT_NE(table.str().find("補正した " + peak + " の直線: 傾き "), std::string::npos)
+            << table.str();
+        EXPECT_NE(table.str().find("各速度の " + peak + " を、"), std::string::npos);
+        EXPECT_NE(table.str().find("拡散係数 D = 6.5e-06 cm²/s（補正した " + peak), std::string::npos);
+        // The corrected row, before k0's, with the slope and D of the corrected line.
+        const std::string name = rising_first ? "ipa_corrected" : "ipc_corrected";
+        std::istringstream lines(csv.str());
+        std::vector<std::string> cells;
+        for (std::string line; std::getline(lines, line) && cells.empty();) {
+            if (line.rfind(name + ",", 0) != 0) continue;
+            std::istringstream fields(line + ",");
+            for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+        }
+        ASSERT_EQ(cells.size(), 16u) << csv.str();
+        EXPECT_NEAR(std::stod(cells[9]), s.corrected_fit->slope, 1e-15);
+        EXPECT_NEAR(std::stod(cells[13]), kDiffusion, kDiffusion * 1e-9);
     }
 }
 

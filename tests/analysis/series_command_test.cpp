@@ -63,21 +63,28 @@ CraftedSweep two_cycles(double rate)
     return sweep;
 }
 
-// One file per rate of a preset's couple, named as a series names them.
-std::vector<std::string> couple_series(const testing::TempDir& dir, const std::string& preset,
-                                       const std::string& sample = "")
+// One file per rate of a couple, named as a series names them.
+std::vector<std::string> couple_series(const testing::TempDir& dir, const std::string& stem,
+                                       const RedoxCouple& couple, const std::string& sample = "")
 {
     std::vector<std::string> files;
     for (double rate : kRates) {
         const CraftedSweep sweep = two_cycles(rate);
-        const auto curve = testing::couple_curve(sweep, {testing::preset_couple(preset)});
+        const auto curve = testing::couple_curve(sweep, {couple});
         char name[64];
-        std::snprintf(name, sizeof name, "%s_%.3fVs.esv", preset.c_str(), rate);
+        std::snprintf(name, sizeof name, "%s_%.3fVs.esv", stem.c_str(), rate);
         files.push_back((dir.path() / name).string());
         write(files.back(),
               testing::data_file_bytes(sweep, testing::sampled(curve, kSpacingV, 0.3), sample));
     }
     return files;
+}
+
+// The same of one of the simulated board's cells.
+std::vector<std::string> couple_series(const testing::TempDir& dir, const std::string& preset,
+                                       const std::string& sample = "")
+{
+    return couple_series(dir, preset, testing::preset_couple(preset), sample);
 }
 
 // The numbers of the CSV row named `row`, by column name.
@@ -133,15 +140,58 @@ TEST(SeriesCommand, QuasiReversibleCoupleGivesItsRateConstant)
     EXPECT_NEAR(csv_value(given.out, "k0", "k0_cm_s"), 0.005, 0.2 * 0.005) << given.out;
     EXPECT_EQ(csv_value(given.out, "k0", "D_cm2_s"), 6.5e-6);
 
-    // With the one found from these peaks, which kinetics make lower than
-    // the couple's, k0 comes out lower too; the table says why.
+    // With the one found from these peaks, once they are corrected for the
+    // kinetics that make them lower than a reversible couple's; the table
+    // says how D was found.
     const Result found = run(with({"--series", "--gain", "1e-4", "--area", "0.0707", "--conc", "5"},
                                   files));
     ASSERT_EQ(found.status, 0) << found.err;
-    EXPECT_NE(found.out.find("可逆の式による D は実際より小さく出ます"), std::string::npos)
-        << found.out;
-    EXPECT_NE(found.out.find("標準速度定数 k0 = "), std::string::npos) << found.out;
+    for (const char* text : {"補正した ipa の直線: 傾き ",
+                             "ip/ip,rev（Matsuda–Ayabe、α = 0.5、D_O = D_R。0.01 V/s の 0.9",
+                             "拡散係数 D = 6.",
+                             " cm²/s（補正した ipa の傾きから Randles–Sevcik の式で。"
+                             "補正しない傾きからは 4.",
+                             "標準速度定数 k0 = 0.004", "cm²/s（補正した ipa から）"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(found.out.find(text), std::string::npos) << found.out;
+    }
+    EXPECT_EQ(found.out.find("可逆の式による D は実際より小さく出ます"), std::string::npos);
 }
+
+// Couples of the board's cell at several k0, swept smoothly: D and k0 from
+// their own peaks. D from the peaks as found comes out 22 to 39 % low, from
+// the corrected ones 1 to 3 % low. k0 comes out 4 to 7 % low: the cell's
+// 10 Ω widens ΔEp, and ψ taken with D_O = D_R lacks the cell's (D_O/D_R)^¼.
+struct KineticCouple {
+    const char* name;
+    double k0;
+    std::size_t rates;  // whose ΔEp gives k0
+};
+
+class SeriesOfKineticCouple : public ::testing::TestWithParam<KineticCouple> {};
+
+TEST_P(SeriesOfKineticCouple, GivesItsRateConstantWithItsOwnD)
+{
+    testing::TempDir dir;
+    RedoxCouple couple = testing::preset_couple("quasi-reversible");
+    couple.rate_constant_cm_s = GetParam().k0;
+    const Result r = run(with(kElectrode, couple_series(dir, "qr", couple)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(csv_value(r.out, "ipa_corrected", "D_cm2_s"), 6.5e-6, 0.04 * 6.5e-6) << r.out;
+    EXPECT_GE(csv_value(r.out, "ipa_corrected", "r2"), 0.9995);
+    EXPECT_LT(csv_value(r.out, "ipa_fit", "D_cm2_s"), 0.85 * 6.5e-6);
+    EXPECT_EQ(csv_value(r.out, "k0", "D_cm2_s"), csv_value(r.out, "ipa_corrected", "D_cm2_s"));
+    EXPECT_NEAR(csv_value(r.out, "k0", "k0_cm_s"), GetParam().k0, 0.1 * GetParam().k0);
+    const std::vector<std::string> k0_row = split(split(r.out, '\n').back(), ',');
+    ASSERT_GE(k0_row.size(), 15u);
+    EXPECT_EQ(split(k0_row[14], ' ').size(), GetParam().rates) << k0_row[14];
+}
+
+INSTANTIATE_TEST_SUITE_P(SeriesCommand, SeriesOfKineticCouple,
+                         ::testing::Values(KineticCouple{"k0_0_002", 0.002, 5},
+                                           KineticCouple{"k0_0_005", 0.005, 6},
+                                           KineticCouple{"k0_0_01", 0.01, 5}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SeriesCommand, IrreversibleCoupleSaysNicholsonDoesNotApply)
 {
@@ -231,7 +281,7 @@ TEST(SeriesCommand, CsvHasOneRowPerRateAndOnePerFitWithNamedColumns)
     const Result r = run(with({"--series", "--csv", "--diff", "6.5e-6"}, files));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = split(r.out, '\n');
-    ASSERT_EQ(lines.size(), 1 + kRates.size() + 3) << r.out;
+    ASSERT_EQ(lines.size(), 1 + kRates.size() + 4) << r.out;
     EXPECT_EQ(lines[0],
               "row,file,v_V_s,sqrt_v,ipa_V,ipc_V,dEp_V,psi,k0_cm_s,slope,intercept,r2,points,"
               "D_cm2_s,rates_V_s,note");
@@ -242,6 +292,7 @@ TEST(SeriesCommand, CsvHasOneRowPerRateAndOnePerFitWithNamedColumns)
         EXPECT_EQ(split(lines[k], ',')[0], k <= kRates.size() ? "rate"
                                            : k == kRates.size() + 1 ? "ipa_fit"
                                            : k == kRates.size() + 2 ? "ipc_fit"
+                                           : k == kRates.size() + 3 ? "ipa_corrected"
                                                                     : "k0");
     }
     EXPECT_EQ(split(lines.back(), ',')[14], "0.01 0.02 0.05 0.1 0.2 0.5");

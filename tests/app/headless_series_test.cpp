@@ -209,6 +209,13 @@ TEST_F(SimulatedSeries, QuasiReversibleCoupleGivesTheCellsRateConstant)
     const Analysis a = peaks_of(files, args);
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_NEAR(csv_value(a.out, "k0", kK0Column), 0.005, 0.2 * 0.005) << a.out;
+
+    // With the D of its own peaks, corrected for the kinetics.
+    const Analysis own = peaks_of(files, kElectrode);
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_NEAR(csv_value(own.out, "ipa_corrected", kDiffusionColumn), 6.5e-6, 0.04 * 6.5e-6)
+        << own.out;
+    EXPECT_NEAR(csv_value(own.out, "k0", kK0Column), 0.005, 0.2 * 0.005) << own.out;
 }
 
 TEST_F(SimulatedSeries, IrreversibleCoupleSaysNicholsonDoesNotApply)
