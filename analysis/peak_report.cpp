@@ -5,27 +5,17 @@
 #include <charconv>
 #include <cstdio>
 
+#include "analysis/report_text.h"
 #include "base/number_text.h"
 
 namespace kurvo {
 namespace {
 
+using report_text::csv_field;
+using report_text::exact;
+using report_text::printed;
+
 constexpr std::string_view kNone = "-";
-
-std::string printed(const char* format, double value)
-{
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), format, value);
-    return text.data();
-}
-
-// Shortest text that reads back as the same double.
-std::string exact(double value)
-{
-    std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
 
 using Formatter = std::string (*)(double);
 
@@ -52,17 +42,6 @@ std::optional<double> height(const std::optional<Peak>& p)
 std::string ratio_name(const FileReport& file)
 {
     return file.comment.ascending_first ? "ipc/ipa" : "ipa/ipc";
-}
-
-std::string csv_field(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 }  // namespace

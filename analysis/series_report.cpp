@@ -8,37 +8,16 @@
 #include <vector>
 
 #include "analysis/nicholson.h"
+#include "analysis/report_text.h"
 
 namespace kurvo {
 namespace {
 
+using report_text::csv_field;
+using report_text::exact;
+using report_text::printed;
+
 constexpr std::string_view kNone = "-";
-
-std::string printed(const char* format, double value)
-{
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), format, value);
-    return text.data();
-}
-
-// Shortest text that reads back as the same double.
-std::string exact(double value)
-{
-    std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
-std::string csv_field(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 std::string cell(const std::optional<double>& value, const char* format)
 {

@@ -91,13 +91,9 @@ double parameter_value(const CellChoice& chosen, std::string_view key)
     return 0.0;
 }
 
-std::unique_ptr<Cell> make_cell(const CellChoice& chosen, double tick_s)
+RedoxCouple redox_couple(const CellChoice& chosen)
 {
     const auto value = [&](std::string_view key) { return parameter_value(chosen, key); };
-    if (chosen.key == "RC") {
-        return std::make_unique<RcCell>(value("Resistance") * 1.0e3,
-                                        value("Capacitance") * kMicro);
-    }
     RedoxCouple c;
     c.formal_potential_v = value("FormalPotential");
     c.rate_constant_cm_s = value("RateConstant");
@@ -110,7 +106,17 @@ std::unique_ptr<Cell> make_cell(const CellChoice& chosen, double tick_s)
     c.temperature_k = value("Temperature");
     c.double_layer_f = value("DoubleLayer") * kMicro;
     c.resistance_ohm = value("Resistance");
-    return std::make_unique<DiffusionCell>(c, tick_s);
+    return c;
+}
+
+std::unique_ptr<Cell> make_cell(const CellChoice& chosen, double tick_s)
+{
+    const auto value = [&](std::string_view key) { return parameter_value(chosen, key); };
+    if (chosen.key == "RC") {
+        return std::make_unique<RcCell>(value("Resistance") * 1.0e3,
+                                        value("Capacitance") * kMicro);
+    }
+    return std::make_unique<DiffusionCell>(redox_couple(chosen), tick_s);
 }
 
 Potentiostat make_potentiostat(const CellChoice& chosen)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boards/simulated/cell.h"
+#include "boards/simulated/diffusion_cell.h"
 #include "boards/simulated/potentiostat.h"
 
 namespace kurvo {
@@ -44,6 +45,9 @@ CellChoice with_ranges_of(const CellChoice& configured, const CellChoice& other)
 
 // The value of a parameter; 0 when the choice has no such key.
 double parameter_value(const CellChoice& chosen, std::string_view key);
+
+// The redox couple a choice of one of the couples stands for.
+RedoxCouple redox_couple(const CellChoice& chosen);
 
 // The cell a choice with its values stands for, laid out for steps of
 // tick_s, and the instrument for it.

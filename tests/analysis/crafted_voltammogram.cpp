@@ -95,21 +95,7 @@ CraftedCurve couple_curve(const CraftedSweep& sweep, std::vector<RedoxCouple> co
 RedoxCouple preset_couple(const std::string& key)
 {
     const std::vector<CellChoice> choices = cell_choices();
-    const CellChoice& cell = *find_cell_choice(choices, key);
-    const auto value = [&](std::string_view name) { return parameter_value(cell, name); };
-    RedoxCouple c;
-    c.formal_potential_v = value("FormalPotential");
-    c.rate_constant_cm_s = value("RateConstant");
-    c.transfer_coefficient = value("TransferCoefficient");
-    c.diffusion_o_cm2_s = value("DiffusionO");
-    c.diffusion_r_cm2_s = value("DiffusionR");
-    c.bulk_o_mm = value("BulkO");
-    c.bulk_r_mm = value("BulkR");
-    c.area_cm2 = value("Area");
-    c.temperature_k = value("Temperature");
-    c.double_layer_f = value("DoubleLayer") * 1e-6;
-    c.resistance_ohm = value("Resistance");
-    return c;
+    return redox_couple(*find_cell_choice(choices, key));
 }
 
 CraftedSamples sampled(const CraftedCurve& curve, double spacing_v, double phase)
