@@ -7,7 +7,7 @@
 
 #include "app/document.h"
 #include "app/plot_view.h"
-#include "app/recovered_run.h"
+#include "app/run_record.h"
 #include "app/sample_store.h"
 #include "formats/journal_file.h"
 #include "state/annotation_summary.h"
@@ -17,70 +17,6 @@ namespace kurvo {
 namespace {
 
 constexpr int kTicksPerFlush = 1000 / kTimerIntervalMs;
-
-using Fields = std::map<std::string, std::string>;
-
-std::string time_text(const std::optional<DateTime>& t)
-{
-    if (!t) return "";
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t->year, t->month,
-                  t->day, t->hour, t->minute, t->second);
-    return text;
-}
-
-// Float fields are kept with 9 significant digits, enough to read back the
-// same single-precision value.
-std::string float_text(float v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-    return text;
-}
-
-// The comment only refills the annotation dialog, it is in no data file;
-// kept short, it leaves a record room for operator and sample names of ten
-// thousand characters each.
-constexpr std::size_t kLongestJournalComment = 4096;
-
-// The text cut to at most `bytes`, never inside a UTF-8 character.
-std::string cut_text(const std::string& text, std::size_t bytes)
-{
-    if (text.size() <= bytes) return text;
-    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
-    return text.substr(0, bytes);
-}
-
-Fields run_fields(MainWindow& window)
-{
-    const MeasurementState& s = window.state;
-    AnalogDriver& d = window.driver;
-    return {
-        {"start", time_text(s.run_start_time)},
-        {"start_text", s.run_start_text},
-        {"channel_text", s.channel_text},
-        {"nInputChannel0", std::to_string(s.nInputChannel0)},
-        {"nInputChannel1", std::to_string(s.nInputChannel1)},
-        {"nInputChannel2", std::to_string(s.nInputChannel2)},
-        {"nInputChannel3", std::to_string(s.nInputChannel3)},
-        {"WithExtChannel", std::to_string(s.WithExtChannel)},
-        {"TriggerEvent", std::to_string(s.TriggerEvent)},
-        {"TimeInterval", float_text(s.TimeInterval)},
-        {"xDelta", float_text(s.xDelta)},
-        {"yDelta", float_text(s.yDelta)},
-        {"standby", float_text(s.standby_potential_v)},
-        {"operator", s.operator_name},
-        {"sample", s.sample_name},
-        {"comment", cut_text(s.comment_text, kLongestJournalComment)},
-        {"rest", std::to_string(d.GetAnalogueSweepRest(0))},
-        {"begin", std::to_string(d.GetAnalogueSweepBegin(0))},
-        {"low", std::to_string(d.GetAnalogueSweepLow(0))},
-        {"high", std::to_string(d.GetAnalogueSweepHigh(0))},
-        {"rate", std::to_string(d.GetAnalogueSweepRate(0))},
-        {"times", std::to_string(d.GetAnalogueSweepTimes(0))},
-        {"dir", std::to_string(d.GetAnalogueSweepDir(0))},
-    };
-}
 
 // Everything the store holds now, for a journal that starts mid-document.
 void write_snapshot(MainWindow& window)
@@ -125,7 +61,7 @@ void restore(MainWindow& window, const JournalContents& journal, const Recovered
 
 std::string shown_time(const RecoveredRun& run)
 {
-    const std::optional<DateTime>& t = run.run_start_time;
+    const std::optional<DateTime>& t = run.settings.run_start_time;
     if (!t) return "開始時刻不明";
     char text[32];
     std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", t->year, t->month, t->day,
@@ -162,9 +98,9 @@ void journal_afresh(MainWindow& window, JournalClaim recovered)
     JournalWriter& j = window.journal;
     if (j.create(window.journal_folder)) {
         write_snapshot(window);
-        j.append_text(JournalRecord::Run, run_fields(window));
+        j.append_text(JournalRecord::Run, run_record(window));
         if (window.state.run_stop_time)
-            j.append_text(JournalRecord::Stop, {{"stop", time_text(window.state.run_stop_time)}});
+            j.append_text(JournalRecord::Stop, stop_record(window));
         if (j.sync()) {
             recovered.remove();
             return;
@@ -200,7 +136,7 @@ void journal_run_started(MainWindow& window)
         if (!j.create(window.journal_folder)) return;
         write_snapshot(window);
     }
-    j.append_text(JournalRecord::Run, run_fields(window));
+    j.append_text(JournalRecord::Run, run_record(window));
     // A recovered journal kept back goes once this one holds everything.
     if (j.sync()) window.recovered_journal.remove();
     window.journal_ticks = 0;
@@ -233,7 +169,7 @@ void journal_run_stopped(MainWindow& window)
 {
     JournalWriter& j = window.journal;
     if (!j.is_open()) return;
-    j.append_text(JournalRecord::Stop, {{"stop", time_text(window.state.run_stop_time)}});
+    j.append_text(JournalRecord::Stop, stop_record(window));
     j.sync();
 }
 
