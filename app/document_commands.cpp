@@ -1,5 +1,6 @@
 #include "app/document.h"
 #include "app/file_dialog.h"
+#include "app/load_data_file.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
 #include "app/write_data_file.h"
@@ -58,9 +59,18 @@ void file_open(MainWindow& window)
     const std::optional<FileChoice> choice = show_file_dialog(window, FileDialogKind::Open, "");
     if (!choice) return;
     window.ui.busy.set_busy(true);
+    const std::string problem = load_data_file(window, choice->path);
+    window.ui.busy.set_busy(false);
+    if (!problem.empty()) {
+        window.ui.messages.message_box("ファイル " + choice->path + " を開けませんでした。\n" + problem,
+                                       window.document.app_title, Buttons::Ok, Icon::Exclamation);
+        return;
+    }
+    // The measurement before it was saved or given up in the question above.
+    journal_discard(window);
     set_document_title(window, choice->title);
     window.document.document_path = choice->path;
-    window.ui.busy.set_busy(false);
+    clear_modified(window);
     window.ui.controls.request_repaint();
 }
 

@@ -72,6 +72,9 @@ void start_run(MainWindow& window, SwitchPrompt prompt)
     relayout_view(window);
     controls.set_visible(Control::PanelSweepPad, true);
     s.run_start_time = window.clock.local_now();
+    // A file that was opened is no longer the whole measurement: the header
+    // describes this run, and the file's samples keep their values.
+    s.opened.header.reset();
     s.sweep_running = kTrue;
     // Where they stand, light, so that the trace passing below shows.
     for (Control marker :

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "app/axis_labels.h"
 #include "app/document.h"
@@ -14,8 +15,11 @@ void copy_samples_to_clipboard(MainWindow& window)
     if (window.saving) return;
     const MeasurementState& s = window.state;
     window.ui.busy.set_busy(true);
-    const auto volts = [&s](int16_t code) {
-        return (static_cast<double>(code) - s.zero_code) * s.volts_per_output_code;
+    // Samples read from a file are copied with the file's own values.
+    const auto volts = [&s](const std::vector<double>& opened, const std::vector<int16_t>& codes,
+                            std::size_t i) {
+        if (i < opened.size()) return opened[i];
+        return (static_cast<double>(codes[i]) - s.zero_code) * s.volts_per_output_code;
     };
     // With a range known the currents are in its unit and a header says
     // which; without one the list is the plain volts it has always been.
@@ -29,8 +33,8 @@ void copy_samples_to_clipboard(MainWindow& window)
     }
     for (int i = 0; i < s.sample_count; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        text += number_text(volts(s.x_samples[at])) + "," +
-                number_text(volts(s.y_samples[at]) * current_factor) + "\r\n";
+        text += number_text(volts(s.opened.x, s.x_samples, at)) + "," +
+                number_text(volts(s.opened.y, s.y_samples, at) * current_factor) + "\r\n";
     }
     window.ui.clipboard.set_text(text);
     window.ui.busy.set_busy(false);

@@ -27,6 +27,7 @@ void clear_measurement(MainWindow& window)
     s.sample_count = 0;
     set_document_title(window, "");
     s.cycle_count = 0;
+    s.opened = {};
     window.ui.controls.request_repaint();
     show_free_share(window);
 }

@@ -78,6 +78,12 @@ std::span<const int16_t> first(const std::vector<int16_t>& samples, int count)
     return std::span<const int16_t>(samples).first(static_cast<std::size_t>(count));
 }
 
+std::span<const double> at_most(const std::vector<double>& volts, int count)
+{
+    return std::span<const double>(volts).first(
+        std::min(volts.size(), static_cast<std::size_t>(count)));
+}
+
 }  // namespace
 
 bool write_data_file(MainWindow& window, const std::string& path)
@@ -89,18 +95,22 @@ bool write_data_file(MainWindow& window, const std::string& path)
     const SavingFlag saving(window.saving);
     MeasurementState& s = window.state;
     Controls& controls = window.ui.controls;
-    const bool four_columns = s.WithExtChannel == 1;
+    // A file as it was opened keeps its own columns and title.
+    const std::optional<OpenedHeader>& opened = s.opened.header;
+    const bool four_columns = opened ? opened->four_columns : s.WithExtChannel == 1;
 
     ReplacingFile file(path);
     // A save killed in that folder before left its temporary file behind.
     file.remove_stale_temporaries();
-    write_title_line(file, window.document.default_file_stem);
+    write_title_line(file, opened ? opened->stem : window.document.default_file_stem);
 
     // Fixed before the first yield: what the timer appends meanwhile is not
     // written, and no entry is read while it is being written.
     const int count = s.sample_count;
     DataFileSamples samples{first(s.x_samples, count), first(s.y_samples, count), {}, {},
-                            first(s.cycle_starts, s.cycle_count), four_columns};
+                            first(s.cycle_starts, s.cycle_count), four_columns,
+                            {at_most(s.opened.x, count), at_most(s.opened.y, count),
+                             at_most(s.opened.extra1, count), at_most(s.opened.extra2, count)}};
     std::vector<int16_t> channels{s.nInputChannel0, s.nInputChannel1};
     if (four_columns) {
         samples.extra1 = first(s.extra1_samples, count);
@@ -134,6 +144,12 @@ bool write_data_file(MainWindow& window, const std::string& path)
 DataFileComments data_file_comments(MainWindow& window)
 {
     const MeasurementState& s = window.state;
+    if (s.opened.header) {
+        DataFileComments c = s.opened.header->comments;
+        c.operator_name = s.operator_name;
+        c.sample_name = s.sample_name;
+        return c;
+    }
     AnalogDriver& driver = window.driver;
     const auto volts = [&driver](int16_t code) { return driver.ConvertAnalogueFloat(0, code); };
 
@@ -142,8 +158,8 @@ DataFileComments data_file_comments(MainWindow& window)
     c.sample_name = s.sample_name;
     c.software = kSoftwareName;
     c.driver = driver_description(driver);
-    c.run_start_time = s.run_start_time;
-    c.run_stop_time = s.run_stop_time;
+    c.start_time = data_file_time_text(s.run_start_time);
+    c.stop_time = data_file_time_text(s.run_stop_time);
     c.standby_potential_v = s.standby_potential_v;
     c.rest_v = volts(driver.GetAnalogueSweepRest(0));
     c.begin_v = volts(driver.GetAnalogueSweepBegin(0));

@@ -17,7 +17,7 @@ struct MainWindow;
 bool write_data_file(MainWindow& window, const std::string& path);
 
 // What the comment block says of the window's measurement and the board's
-// present sweep.
+// present sweep; of a file as it was opened, what the file said.
 DataFileComments data_file_comments(MainWindow& window);
 
 // Driver name, one blank, driver version.

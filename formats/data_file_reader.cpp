@@ -270,7 +270,8 @@ std::optional<std::string> Parser::comment_line(std::size_t number, std::string_
         rows_seen_[r] = true;
         return std::nullopt;
     }
-    // Rows this reader does not know are left alone.
+    // Rows this reader does not know are kept as they are.
+    file_.comment.other_rows.emplace_back(text);
     return std::nullopt;
 }
 

@@ -34,6 +34,8 @@ struct DataFileComment {
     std::optional<double> time_resolution_s;
     // Amperes per volt of the current column, when the file gives it.
     std::optional<double> current_range_a_per_v;
+    // Rows this reader does not know, each a whole line, in their order.
+    std::vector<std::string> other_rows;
 };
 
 // One sample in volts; extra1 and extra2 stay 0 in a two-column file.

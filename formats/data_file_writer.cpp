@@ -42,14 +42,14 @@ public:
     {
         // Each text is copied as a whole cell; the next text or the line end
         // overwrites what lies beyond its length.
-        char* out = texts_.append(end_, 0, s_.x[i]);
+        char* out = cell(end_, 0, s_.x, i);
         *out++ = ',';
-        out = texts_.append(out, 1, s_.y[i]);
+        out = cell(out, 1, s_.y, i);
         if (four_columns_) {
             *out++ = ',';
-            out = texts_.append(out, 2, s_.extra1[i]);
+            out = cell(out, 2, s_.extra1, i);
             *out++ = ',';
-            out = texts_.append(out, 3, s_.extra2[i]);
+            out = cell(out, 3, s_.extra2, i);
         }
         *out++ = '\r';
         *out++ = '\n';
@@ -64,6 +64,13 @@ public:
     }
 
 private:
+    char* cell(char* out, std::size_t column, std::span<const int16_t> codes, std::size_t i)
+    {
+        const std::span<const double> volts = s_.volts[column];
+        if (i < volts.size()) return write_plain_number(out, static_cast<float>(volts[i]));
+        return texts_.append(out, column, codes[i]);
+    }
+
     // Four texts of at most a cell each, three commas and CR LF.
     static constexpr std::size_t kLineMax = 4 * ColumnTexts::kCellSize + 5;
 
@@ -76,9 +83,13 @@ private:
     char* end_ = bytes_.data();
 };
 
-// The user's short date, one blank and the time with seconds; a time that
-// was never set gives no text.
-std::string date_time_text(const std::optional<DateTime>& time)
+std::string printed_number(float value) { return number_text(value) + " "; }
+
+std::string potential_text(float volts) { return format_number(volts, "#0.000 V"); }
+
+}  // namespace
+
+std::string data_file_time_text(const std::optional<DateTime>& time)
 {
     if (!time) return {};
     std::tm parts{};
@@ -93,12 +104,6 @@ std::string date_time_text(const std::optional<DateTime>& time)
     const std::size_t length = std::strftime(text, sizeof text, "%x %H:%M:%S", &parts);
     return std::string(text, length);
 }
-
-std::string printed_number(float value) { return number_text(value) + " "; }
-
-std::string potential_text(float volts) { return format_number(volts, "#0.000 V"); }
-
-}  // namespace
 
 void write_title_line(ReplacingFile& file, const std::string& stem)
 {
@@ -140,8 +145,7 @@ void write_comment_block(ReplacingFile& file, const DataFileComments& c)
     write_line(file, ";測定ソフト = " + c.software);
     write_line(file, ";アナログドライバ = " + c.driver);
     // U+FF5E, the code page 932 wave dash 0x81 0x60.
-    write_line(file, ";測定日時 = " + date_time_text(c.run_start_time) + " \uFF5E " +
-                         date_time_text(c.run_stop_time));
+    write_line(file, ";測定日時 = " + c.start_time + " \uFF5E " + c.stop_time);
     write_line(file, ";自然電位 : " + printed_number(c.standby_potential_v));
     write_line(file, ";待機電位 : " + potential_text(c.rest_v));
     write_line(file, ";開始電位 : " + potential_text(c.begin_v));
@@ -160,6 +164,7 @@ void write_comment_block(ReplacingFile& file, const DataFileComments& c)
         write_line(file, ";電流レンジ : " +
                              plain_number(static_cast<float>(*c.current_range_a_per_v)) + " A/V");
     if (!c.method_file.empty()) write_line(file, ";測定条件ファイル = " + c.method_file);
+    for (const std::string& row : c.other_rows) write_line(file, row);
 }
 
 }  // namespace kurvo

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 
@@ -27,6 +29,11 @@ struct DataFileSamples {
     std::span<const int16_t> extra2;
     std::span<const int16_t> cycle_starts;
     bool four_columns = false;
+    // Values in volts that stand for the codes of the first samples, one
+    // span per column (x, y, extra 1, extra 2): a measurement read from a
+    // data file is written with the values the file gave. A column's span
+    // may be shorter than the samples, or empty; its codes count beyond it.
+    std::array<std::span<const double>, 4> volts;
 };
 
 // What the comment block at the end of a data file says of the run.
@@ -35,8 +42,9 @@ struct DataFileComments {
     std::string sample_name;
     std::string software;       // program name and version
     std::string driver;         // driver name, one blank, driver version
-    std::optional<DateTime> run_start_time;
-    std::optional<DateTime> run_stop_time;
+    // When the run started and stopped, as data_file_time_text gives them.
+    std::string start_time;
+    std::string stop_time;
     float standby_potential_v = 0.0f;
     float rest_v = 0.0f;        // the sweep's potentials in volts
     float begin_v = 0.0f;
@@ -53,7 +61,14 @@ struct DataFileComments {
     // Amperes per volt of the current channel, when known: a line after the
     // resolutions, so that a reader can turn the current column into amperes.
     std::optional<double> current_range_a_per_v;
+    // Rows of a file read back that this program does not write itself,
+    // each a whole line: they follow the rows above as they were.
+    std::vector<std::string> other_rows;
 };
+
+// The user's short date, one blank and the time with seconds; a time that
+// was never set gives no text.
+std::string data_file_time_text(const std::optional<DateTime>& time);
 
 // The title line: ";CV曲線 ｻﾝﾌﾟﾙ#:" and the file's proposed stem.
 void write_title_line(ReplacingFile& file, const std::string& stem);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "state/opened_file.h"
 #include "state/view_record.h"
 
 namespace kurvo {
@@ -84,6 +85,7 @@ struct MeasurementState {
     std::vector<int16_t> cycle_starts;
     int16_t cycle_count = 0;
     int16_t plotted_index = 0;
+    OpenedFile opened;  // what a data file that was opened gave the store
 
     // Further shared fields.
     float standby_potential_v = 0.0f;

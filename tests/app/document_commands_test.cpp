@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"CV5.esv"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(DocumentCommands, OpenAsksFirstThenNamesTheDocumentWithoutReading)
+TEST_F(DocumentCommands, OpenAsksFirstThenReadsTheChosenFile)
 {
     const struct {
         const char* name;
@@ -181,11 +181,11 @@ TEST_F(DocumentCommands, OpenAsksFirstThenNamesTheDocumentWithoutReading)
         {"no, then a file", Answer::No, true, 1, "KURVO - old.esv"},
         {"no, then cancel", Answer::No, false, 1, "KURVO - (無題)"},
     };
-    std::ofstream(path_in_dir("old.esv"), std::ios::binary) << ";CV曲線\r\n9,9\r\n";
-    record_run();
+    write_small_data_file(path_in_dir("old.esv"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        set_document_title(window, "");
+        clear_measurement(window);
+        record_run();
         window.document.document_path.clear();
         ui.open_initial_names.clear();
         ui.busy_history.clear();
@@ -201,19 +201,27 @@ TEST_F(DocumentCommands, OpenAsksFirstThenNamesTheDocumentWithoutReading)
             EXPECT_EQ(ui.open_initial_names.front(), "");
         }
         EXPECT_EQ(ui.caption, c.caption);
-        const bool named = std::string(c.caption) != "KURVO - (無題)";
-        EXPECT_EQ(window.document.document_path, named ? path_in_dir("old.esv") : "");
-        EXPECT_EQ(ui.busy_history, (named ? std::vector<bool>{true, false} : std::vector<bool>{}));
-        EXPECT_EQ(ui.repaint_requests > repaints, named);
-        // The measurement stays as it was, still unsaved.
-        EXPECT_EQ(window.state.sample_count, 3);
-        EXPECT_EQ(window.state.x_samples[0], -80);
-        EXPECT_EQ(window.document.document_modified, kTrue);
+        const bool opened = std::string(c.caption) != "KURVO - (無題)";
+        EXPECT_EQ(window.document.document_path, opened ? path_in_dir("old.esv") : "");
+        EXPECT_EQ(ui.busy_history, (opened ? std::vector<bool>{true, false} : std::vector<bool>{}));
+        EXPECT_EQ(ui.repaint_requests > repaints, opened);
+        if (opened) {
+            // The file's one sample, as it was saved.
+            EXPECT_EQ(window.state.sample_count, 1);
+            EXPECT_EQ(window.state.cycle_count, 0);
+            EXPECT_EQ(window.document.document_modified, kFalse);
+        } else {
+            // The measurement stays as it was, still unsaved.
+            EXPECT_EQ(window.state.sample_count, 3);
+            EXPECT_EQ(window.state.x_samples[0], -80);
+            EXPECT_EQ(window.document.document_modified, kTrue);
+        }
     }
 }
 
 TEST_F(DocumentCommands, OpenOfAnUnmodifiedDocumentAsksNothing)
 {
+    write_small_data_file(path_in_dir("old.esv"));
     ui.open_choices.push_back(choice("old.esv"));
     file_open(window);
     EXPECT_TRUE(ui.messages.empty());

@@ -54,6 +54,7 @@ TEST_F(FileDialogFolder, EveryDialogStartsInTheFolderOfTheLastFileChosenInAny)
     };
     fs::create_directories(dir.path() / "runs");
     fs::create_directories(dir.path() / "other");
+    write_small_data_file(dir.path() / "other" / "old.esv");
     for (const auto& s : script) {
         SCOPED_TRACE(s.step);
         const fs::path other = dir.path() / "other";

@@ -83,6 +83,7 @@ TEST(DataFileReader, ReadsTheWritersExampleWithTheBoundarySampleOnce)
     EXPECT_EQ(c.y_resolution_v, 0.005);
     EXPECT_FALSE(c.time_resolution_s);
     EXPECT_FALSE(c.current_range_a_per_v);  // written before ranges were known
+    EXPECT_TRUE(c.other_rows.empty());
 
     const std::vector<SamplePart> parts = sample_parts(f);
     ASSERT_EQ(parts.size(), 2u);
@@ -131,6 +132,17 @@ TEST(DataFileReader, TheCurrentRangeLineGivesAmperesPerVolt)
         ASSERT_TRUE(read.file) << read.error;
         EXPECT_EQ(read.file->comment.current_range_a_per_v, c.range);
     }
+}
+
+// A row the reader does not know is kept whole, in its place among the
+// others of its kind, so that a save of the file writes it again.
+TEST(DataFileReader, KeepsCommentRowsItDoesNotKnow)
+{
+    const std::string rows = to_cp932(";装置 = 旧型 2 号機\r\n;メモ\r\n");
+    const DataFileReadResult read = parse_data_file(example() + rows);
+    ASSERT_TRUE(read.file) << read.error;
+    EXPECT_EQ(read.file->comment.other_rows,
+              (std::vector<std::string>{";装置 = 旧型 2 号機", ";メモ"}));
 }
 
 class DataFileRoundTrip : public DocumentFixture {};

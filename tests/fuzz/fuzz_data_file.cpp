@@ -5,7 +5,8 @@
 // Arbitrary bytes must not crash and give a consistent file when read. A
 // written file must read back as exactly what was written: every sample
 // once with the value of its text, each cycle at its first sample, the
-// columns, the annotation, the resolution rows and the current range.
+// columns, the annotation, the resolution rows and the current range; opened
+// and saved again unchanged, it must give the same bytes.
 
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/headless_window.h"
+#include "app/load_data_file.h"
 #include "app/sample_store.h"
 #include "app/write_data_file.h"
 #include "base/cp932.h"
@@ -31,6 +33,7 @@
 #include "state/current_range.h"
 #include "state/main_window.h"
 #include "state/settings.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 
 namespace {
@@ -122,6 +125,7 @@ void round_trip(Input in)
 {
     Program& p = program();
     kurvo::MeasurementState& s = p.window->state;
+    kurvo::clear_measurement(*p.window);
     const uint8_t flags = in.byte();
     s.WithExtChannel = flags & 1;
     s.TriggerEvent = flags & 2 ? kurvo::kTrue : kurvo::kFalse;
@@ -194,6 +198,12 @@ void round_trip(Input in)
     if (range)
         check(*file.comment.current_range_a_per_v ==
               std::strtod(kurvo::plain_number(static_cast<float>(*range)).c_str(), nullptr));
+
+    // Opened and saved again unchanged, it is the same file.
+    check(kurvo::load_data_file(*p.window, path.string()).empty());
+    const fs::path again = p.folder / "again.esv";
+    check(kurvo::write_data_file(*p.window, again.string()));
+    check(kurvo::testing::file_bytes(again) == kurvo::testing::file_bytes(path));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/document.h"
 #include "app/sample_store.h"
+#include "app/write_data_file.h"
 #include "base/cp932.h"
 #include "state/main_window.h"
 #include "state/settings.h"
@@ -67,6 +68,24 @@ protected:
     }
 
     std::string path_in_dir(const std::string& name) const { return (dir.path() / name).string(); }
+
+    // A data file as the program writes it, of one sample: 0 V, 5 mV.
+    static void write_small_data_file(const std::filesystem::path& path)
+    {
+        TempDir folder;
+        Settings other_settings{"kurvo", folder.path()};
+        FakeDriver other_driver;
+        FakeWindow other_ui;
+        ManualClock other_clock;
+        MainWindow other{other_driver, other_settings, other_clock, other_ui.ports()};
+        create_sample_store(other.state);
+        other.state.zero_code = other_driver.zero;
+        other.state.volts_per_output_code = other_driver.volts_per_code();
+        other.state.x_samples[0] = other_driver.zero;
+        other.state.y_samples[0] = static_cast<int16_t>(other_driver.zero + 2);
+        other.state.sample_count = 1;
+        EXPECT_TRUE(write_data_file(other, path.string()));
+    }
 
     static std::string file_bytes(const std::filesystem::path& path)
     {
