@@ -36,9 +36,14 @@ int query_save_changes(MainWindow& window)
 void file_new_command(MainWindow& window)
 {
     if (window.saving) return;
+    // An unsaved measurement is offered for saving first, as a close does;
+    // Cancel keeps it, and its journal.
+    if (query_save_changes(window) == 1) return;
     clear_measurement(window);
     journal_discard(window);
     reset_comment_fields(window);
+    // Saved, or given up by the operator: nothing is left to save.
+    clear_modified(window);
     window.ui.controls.set_caption(Control::Panel3DStatusBar, " ");
 }
 

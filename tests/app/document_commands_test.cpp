@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -228,7 +230,7 @@ TEST_F(DocumentCommands, OpenOfAnUnmodifiedDocumentAsksNothing)
     EXPECT_EQ(ui.caption, "KURVO - old.esv");
 }
 
-TEST_F(DocumentCommands, NewEmptiesTheStoreAndAnnotationsButKeepsTheModifiedFlag)
+TEST_F(DocumentCommands, NewEmptiesTheStoreAndAnnotationsAndLeavesNothingToSave)
 {
     record_run();
     name_document("CV3.esv");
@@ -238,6 +240,7 @@ TEST_F(DocumentCommands, NewEmptiesTheStoreAndAnnotationsButKeepsTheModifiedFlag
     s.run_start_text = "09:30";
     s.channel_text = "X0 Y1";
     s.comment_text = "覚え書き";
+    ui.answers = {Answer::No};
 
     file_new_command(window);
 
@@ -250,12 +253,65 @@ TEST_F(DocumentCommands, NewEmptiesTheStoreAndAnnotationsButKeepsTheModifiedFlag
     EXPECT_EQ(s.run_start_text, "");
     EXPECT_EQ(s.channel_text, "");
     EXPECT_EQ(s.comment_text, "覚え書き");
-    EXPECT_EQ(window.document.document_modified, kTrue);
-    EXPECT_TRUE(ui.messages.empty());
-
-    ui.answers.push_back(Answer::Cancel);
-    EXPECT_EQ(query_save_changes(window), 1);
+    EXPECT_EQ(window.document.document_modified, kFalse);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(query_save_changes(window), 0);  // closing afterwards asks nothing
     EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// New asks as the close does, and only when something is unsaved; Cancel,
+// or a save that does not happen, keeps the measurement and its journal.
+TEST_F(DocumentCommands, NewAsksFirstWhenSomethingIsUnsaved)
+{
+    const struct {
+        const char* name;
+        bool modified;
+        bool titled;
+        std::optional<Answer> answer;
+        std::optional<std::string> save_as;  // chosen in the Save As dialog
+        bool emptied;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"saved already: no question", false, true, {}, {}, true, {}},
+        {"cancel", true, true, Answer::Cancel, {}, false, {}},
+        {"no", true, true, Answer::No, {}, true, {}},
+        {"yes, saved under its name", true, true, Answer::Yes, {}, true, {"CV3.esv"}},
+        {"yes, untitled, Save As cancelled", true, false, Answer::Yes, {}, false, {}},
+        {"yes, untitled, saved as", true, false, Answer::Yes, std::string("CV.esv"), true,
+         {"CV.esv"}},
+    };
+    window.journal_folder = dir.path() / "journals";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_measurement(window);
+        for (const char* name : {"CV3.esv", "CV.esv"}) std::filesystem::remove(path_in_dir(name));
+        record_run();
+        ASSERT_TRUE(window.journal.create(window.journal_folder));
+        if (c.titled) name_document("CV3.esv");
+        if (!c.modified) clear_modified(window);
+        ui.messages.clear();
+        ui.answers.clear();
+        if (c.answer) ui.answers.push_back(*c.answer);
+        ui.save_choices.clear();
+        if (c.save_as) ui.save_choices.push_back(choice(*c.save_as));
+
+        file_new_command(window);
+
+        EXPECT_EQ(ui.messages.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(ui.messages[0].text,
+                      std::string("変更を ") + (c.titled ? "CV3.esv" : "(無題)") + " に保存しますか?");
+            EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNoCancel);
+        }
+        EXPECT_EQ(window.state.sample_count, c.emptied ? 0 : 3);
+        EXPECT_EQ(window.journal.is_open(), !c.emptied);
+        EXPECT_EQ(window.document.document_modified, c.emptied ? kFalse : kTrue);
+        for (const char* name : {"CV3.esv", "CV.esv"})
+            EXPECT_EQ(std::filesystem::exists(path_in_dir(name)),
+                      std::find(c.written.begin(), c.written.end(), name) != c.written.end())
+                << name;
+        window.journal.discard();
+    }
 }
 
 TEST_F(DocumentCommands, ResetCommentFieldsRebuildsTheSummary)

@@ -368,7 +368,10 @@ TEST_F(RunJournal, SavingClearingOrClosingRemovesTheJournal)
              p.ui.save_choices.push_back(FileChoice{(p.folder.path() / "a.esv").string(), "a.esv"});
              run_command(p.window, Control::IDM_FILESAVEAS);
          }},
-        {"new", [](Program& p) { run_command(p.window, Control::IDM_FILENEW); }},
+        {"new, not saving", [](Program& p) {
+             p.ui.answers = {Answer::No};
+             run_command(p.window, Control::IDM_FILENEW);
+         }},
         {"exit without saving", [](Program& p) {
              p.ui.answers = {Answer::No};
              ASSERT_TRUE(close_query(p.window));
