@@ -1,12 +1,18 @@
 #include "app/document.h"
+
+#include <filesystem>
+#include <system_error>
+
 #include "app/file_dialog.h"
 #include "app/load_data_file.h"
+#include "app/proposed_name.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
 #include "app/write_data_file.h"
 #include "base/number_text.h"
 #include "state/annotation_summary.h"
 #include "state/main_window.h"
+#include "state/settings_keys.h"
 
 // While a data file is being written the message loop runs every 32
 // samples, so any of these commands can arrive in the middle of a save.
@@ -14,6 +20,20 @@
 // written, and New would empty the store under the writer.
 
 namespace kurvo {
+namespace {
+
+// A file of the chosen name is replaced only when the operator says so.
+bool may_replace(MainWindow& window, const FileChoice& choice)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(choice.path, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return true;
+    return window.ui.messages.message_box(choice.title + " は既に存在します。\n置き換えますか?",
+                                          window.document.app_title, Buttons::YesNo,
+                                          Icon::Exclamation) == Answer::Yes;
+}
+
+}  // namespace
 
 int query_save_changes(MainWindow& window)
 {
@@ -83,7 +103,15 @@ void file_save_as_command(MainWindow& window)
 {
     if (window.saving) return;
     DocumentState& doc = window.document;
-    doc.default_file_stem = "CV" + format_number(window.state.SampleNumber, "####");
+    MeasurementState& s = window.state;
+    // The number counts on past the files already in the folder, and is kept
+    // where it got to.
+    const int16_t number = free_sample_number(file_dialog_folder(window.file_dialog), s.SampleNumber);
+    if (number != s.SampleNumber) {
+        s.SampleNumber = number;
+        write_sample_number(s, window.settings);
+    }
+    doc.default_file_stem = "CV" + format_number(s.SampleNumber, "####");
     doc.default_save_name = doc.default_file_stem + ".esv";
     file_save_as(window);
 }
@@ -91,12 +119,20 @@ void file_save_as_command(MainWindow& window)
 void file_save_as(MainWindow& window)
 {
     if (window.saving) return;
-    const std::optional<FileChoice> choice =
-        show_file_dialog(window, FileDialogKind::SaveAs, window.document.default_save_name);
-    if (!choice) return;
-    set_document_title(window, choice->title);
-    window.document.document_path = choice->path;
-    file_save(window);
+    std::string proposal = window.document.default_save_name;
+    for (;;) {
+        const std::optional<FileChoice> choice =
+            show_file_dialog(window, FileDialogKind::SaveAs, proposal);
+        if (!choice) return;
+        if (may_replace(window, *choice)) {
+            set_document_title(window, choice->title);
+            window.document.document_path = choice->path;
+            file_save(window);
+            return;
+        }
+        // No: the dialog again, for another name.
+        proposal = choice->title;
+    }
 }
 
 void file_save(MainWindow& window)
@@ -113,6 +149,7 @@ void file_save(MainWindow& window)
     if (written) {
         clear_modified(window);
         journal_discard(window);
+        write_sample_number(window.state, window.settings);
     }
     window.ui.busy.set_busy(false);
 }

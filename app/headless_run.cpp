@@ -452,17 +452,21 @@ std::optional<double> configured_rate_limit(const std::filesystem::path& config_
 SimulateResult run_simulation(const SimulateOptions& options,
                               const std::filesystem::path& config_folder, std::time_t start)
 {
-    // The board keeps its sweep program in its INI file, and a run keeps a
-    // journal: both go to a folder of the run's own, which goes afterwards,
-    // so that the program finds its board as it left it and nothing to
-    // recover. The board starts from a copy of the configured INI file.
+    // The board keeps its sweep program in its INI file, the program its
+    // file number in its own, and a run keeps a journal: all go to a folder
+    // of the run's own, which goes afterwards, so that the program finds its
+    // settings as it left them and nothing to recover. The run starts from
+    // copies of the configured INI files.
     const PrivateFolder work;
     if (work.path().empty()) return failure("一時フォルダを作成できませんでした。");
-    std::error_code no_file;
-    std::filesystem::copy_file(config_folder / "analog.ini", work.path() / "analog.ini", no_file);
+    Settings configured("kurvo", config_folder);
+    for (const std::filesystem::path& ini : {config_folder / "analog.ini", configured.file_path()}) {
+        std::error_code no_file;
+        std::filesystem::copy_file(ini, work.path() / ini.filename(), no_file);
+    }
     SimulatedClock clock(start);
     SimulatedBoard board(clock, work.path(), options.seed.value_or(0));
-    Settings settings("kurvo", config_folder);
+    Settings settings("kurvo", work.path());
     HeadlessWindow ui;
     MainWindow window(board, settings, clock, ui.ports());
     window.journal_folder = work.path();

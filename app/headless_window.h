@@ -11,8 +11,8 @@
 namespace kurvo {
 
 // Window ports for a run without a window (the headless run, the
-// benchmarks): nothing is shown, every message is answered OK and kept, and
-// Save As chooses the file given beforehand.
+// benchmarks): nothing is shown, every message is answered OK and every
+// question Yes, and kept, and Save As chooses the file given beforehand.
 class HeadlessWindow final : public Controls,
                              public MessageBoxes,
                              public FileDialogs,
@@ -48,10 +48,11 @@ public:
     void set_window_caption(const std::string& caption) override { caption_ = caption; }
     void request_repaint() override {}
     void close_window() override {}
-    Answer message_box(const std::string& text, const std::string&, Buttons, Icon) override
+    Answer message_box(const std::string& text, const std::string&, Buttons buttons,
+                       Icon) override
     {
         messages.push_back(text);
-        return Answer::Ok;
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::Yes;
     }
     std::optional<FileChoice> show_open(const std::string&, const std::string&) override
     {

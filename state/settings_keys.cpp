@@ -99,9 +99,14 @@ void write_quiet_time(const MeasurementState& state, const Settings& settings)
     settings.write_ini_number("QuietTime", state.QuietTime);
 }
 
-void write_settings_keys(const MeasurementState& state, const Settings& settings)
+void write_sample_number(const MeasurementState& state, const Settings& settings)
 {
     settings.write_ini_number("SampleNumber", state.SampleNumber);
+}
+
+void write_settings_keys(const MeasurementState& state, const Settings& settings)
+{
+    write_sample_number(state, settings);
     settings.write_ini_number("TriggerEvent", state.TriggerEvent);
     settings.write_ini_number("TimeInterval", state.TimeInterval);
     settings.write_ini_number("xDelta", state.xDelta);

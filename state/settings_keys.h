@@ -20,6 +20,10 @@ void read_deltas_and_ext_channel(MeasurementState& state, const Settings& settin
 void read_quiet_time(MeasurementState& state, const Settings& settings);
 void write_quiet_time(const MeasurementState& state, const Settings& settings);
 
+// Writes "SampleNumber" alone: it is kept as soon as it changes, so that a
+// crash cannot make the program propose a number it has used.
+void write_sample_number(const MeasurementState& state, const Settings& settings);
+
 // Writes the keys in the order of shutdown, the eleven and then
 // "CurrentRange".
 void write_settings_keys(const MeasurementState& state, const Settings& settings);

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +73,7 @@ TEST_F(DocumentCommands, SaveAsProposesTheRunningNumberAndWritesTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proposal);
+        std::filesystem::remove(path_in_dir("CV12.ESV"));
         record_run();
         window.state.SampleNumber = c.number;
         ui.save_initial_names.clear();
@@ -107,6 +110,100 @@ TEST_F(DocumentCommands, CancelledSaveAsChangesNothing)
     EXPECT_EQ(window.document.document_modified, kTrue);
     EXPECT_EQ(window.state.SampleNumber, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// After a crash the number in the settings file is behind the files saved
+// since: the proposal counts on past every data file name of the folder,
+// whatever its extension or case, and the settings keep where it got to.
+TEST_F(DocumentCommands, SaveAsNeverProposesANameThatIsThere)
+{
+    const struct {
+        int16_t number;
+        std::vector<std::string> files;
+        const char* proposal;
+    } cases[] = {
+        {12, {}, "CV12.esv"},
+        {12, {"CV12.esv", "cv13.CSV", "CV14.TXT", "CV16.esv", "CV15.dat"}, "CV15.esv"},
+        {0, {"CV.esv", "CV1.esv"}, "CV2.esv"},
+        {INT16_MAX, {"CV32767.esv"}, "CV32767.esv"},
+    };
+    window.file_dialog.start_folder = dir.path() / "runs";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.proposal);
+        std::filesystem::remove_all(dir.path() / "runs");
+        std::filesystem::create_directories(dir.path() / "runs");
+        for (const std::string& name : c.files) std::ofstream(dir.path() / "runs" / name) << "x";
+        window.state.SampleNumber = c.number;
+        settings.write_ini_number("SampleNumber", c.number);
+        ui.save_initial_names.clear();
+
+        file_save_as_command(window);  // cancelled
+
+        ASSERT_EQ(ui.save_initial_names.size(), 1u);
+        EXPECT_EQ(ui.save_initial_names[0], c.proposal);
+        const std::string stem = std::string(c.proposal).substr(2, std::string(c.proposal).size() - 6);
+        const int expected = stem.empty() ? 0 : std::stoi(stem);
+        EXPECT_EQ(window.state.SampleNumber, expected);
+        EXPECT_EQ(settings.read_ini_number("SampleNumber", -1), expected);
+    }
+}
+
+TEST_F(DocumentCommands, TheFileNumberIsKeptAsSoonAsAFileIsSaved)
+{
+    record_run();
+    window.state.SampleNumber = 4;
+    ui.save_choices = {choice("CV4.esv")};
+    file_save_as_command(window);
+    ASSERT_EQ(window.document.document_modified, kFalse);
+    // Without a shutdown: a crash now loses nothing of it.
+    EXPECT_EQ(settings.read_ini_number("SampleNumber", -1), 5);
+}
+
+// Replacing a file asks first; No brings the dialog back with the name
+// chosen, so that another can be given.
+TEST_F(DocumentCommands, SavingOverAFileThatIsThereAsksFirst)
+{
+    const std::string earlier = "an earlier measurement";
+    const struct {
+        const char* name;
+        std::vector<Answer> answers;
+        std::vector<std::optional<FileChoice>> choices;
+        std::vector<std::string> proposals;
+        const char* saved_as;  // nullptr: nothing saved
+        bool replaced;
+    } cases[] = {
+        {"yes replaces it", {Answer::Yes}, {choice("CV8.esv")}, {"CV.esv"}, "CV8.esv", true},
+        {"no, then another name", {Answer::No}, {choice("CV8.esv"), choice("CV9.esv")},
+         {"CV.esv", "CV8.esv"}, "CV9.esv", false},
+        {"no, then cancel", {Answer::No}, {choice("CV8.esv"), std::nullopt},
+         {"CV.esv", "CV8.esv"}, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path_in_dir("CV9.esv"));
+        std::ofstream(path_in_dir("CV8.esv"), std::ios::binary | std::ios::trunc) << earlier;
+        window.file_dialog = {};
+        clear_modified(window);
+        record_run();
+        window.state.SampleNumber = 0;
+        ui.messages.clear();
+        ui.answers.assign(c.answers.begin(), c.answers.end());
+        ui.save_choices.assign(c.choices.begin(), c.choices.end());
+        ui.save_initial_names.clear();
+
+        file_save_as_command(window);
+
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "CV8.esv は既に存在します。\n置き換えますか?");
+        EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+        EXPECT_EQ(ui.messages[0].icon, Icon::Exclamation);
+        EXPECT_EQ(ui.save_initial_names, c.proposals);
+        EXPECT_EQ(file_bytes(path_in_dir("CV8.esv")) == earlier, !c.replaced);
+        EXPECT_EQ(std::filesystem::exists(path_in_dir("CV9.esv")),
+                  c.saved_as && std::string(c.saved_as) == "CV9.esv");
+        EXPECT_EQ(window.document.document_modified, c.saved_as ? kFalse : kTrue);
+        EXPECT_TRUE(ui.answers.empty());
+    }
 }
 
 struct SaveQuestionCase {

@@ -106,9 +106,17 @@ TEST_P(SaveFailureCases, IsReportedAndKeepsTheDocumentModified)
     std::ofstream(dir.path() / "plain.txt") << "a regular file";
     const std::string path = c.path(dir.path());
     ui.save_choices.push_back(FileChoice{path, "CV7.esv"});
+    // A device that is there is replaced only when the operator says so.
+    const bool there = std::filesystem::exists(path) && !std::filesystem::is_directory(path);
+    if (there) ui.answers.push_back(Answer::Yes);
 
     file_save_as_command(window);
 
+    if (there) {
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+        ui.messages.erase(ui.messages.begin());
+    }
     expect_reported_failure(path, c.reason);
     EXPECT_EQ(ui.caption, "KURVO - CV7.esv");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"plain.txt"}));

@@ -538,6 +538,25 @@ TEST_F(HeadlessRunTest, TheSameSeedGivesTheSameFile)
     EXPECT_EQ(file_bytes(zero), file_bytes(folder.path() / "unseeded.esv"));
 }
 
+// The output named on the command line is replaced, as asked for, and the
+// program's file number in the configuration stays where it was.
+TEST_F(HeadlessRunTest, AnOutputThatIsThereIsReplacedAndTheFileNumberStays)
+{
+    TempDir folder;
+    const auto file = folder.path() / "run.esv";
+    Settings configured("kurvo", folder.path());
+    configured.write_ini_number("SampleNumber", 5);
+    const std::string settings_before = file_bytes(configured.file_path());
+    std::ofstream(file) << "an earlier run";
+    SimulateOptions options = parsed({"--rate", "2", "--cycles", "1", file.string()});
+
+    const SimulateResult result = run_simulation(options, folder.path(), kStart);
+
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(lines_of(file).front(), ";CV曲線 ｻﾝﾌﾟﾙ#:CV5");
+    EXPECT_EQ(file_bytes(configured.file_path()), settings_before);
+}
+
 // The run is reported as failed, and leaves no journal of an unsaved run
 // behind for the program to offer back at its next start.
 TEST_F(HeadlessRunTest, AFailedSaveIsReported)

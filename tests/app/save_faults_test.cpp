@@ -122,7 +122,8 @@ protected:
     }
 
     testing::TempDir dir;
-    Settings settings{"kurvo", dir.path()};
+    testing::TempDir config;  // the settings file, apart from the data files
+    Settings settings{"kurvo", config.path()};
     testing::FakeDriver driver;
     testing::FakeWindow ui;
     testing::ManualClock clock;
@@ -258,8 +259,12 @@ TEST_F(SaveFaults, FullMediumKeepsTheExistingFileByteForByte)
         while (filler.write(block.data(), block.size())) filler.flush();
     }
 
+    ui.answers = {Answer::Yes};  // to replace the earlier file
     save_as(target);
 
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages[0].text, "CV7.esv は既に存在します。\n置き換えますか?");
+    ui.messages.erase(ui.messages.begin());
     expect_one_failure(target, "ディスクの空き容量が足りません。");
     EXPECT_EQ(testing::file_bytes(target), earlier);
     EXPECT_EQ(tree_of(dir.path() / "small"), (std::vector<std::string>{"CV7.esv", "filler"}));

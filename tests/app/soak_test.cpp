@@ -87,13 +87,16 @@ std::vector<std::string> lines_of(const std::string& path)
     return lines;
 }
 
-// The operator: confirms every message and saves under the names it is given.
+// The operator: confirms every message, replaces a file of the name it is
+// given, gives up what it has not saved, and saves under the names it is
+// given.
 class Operator final : public MessageBoxes, public FileDialogs {
 public:
     Answer message_box(const std::string&, const std::string&, Buttons buttons, Icon) override
     {
         ++messages;
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+        if (buttons == Buttons::Ok) return Answer::Ok;
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::No;
     }
     std::optional<FileChoice> show_open(const std::string&, const std::string&) override
     {

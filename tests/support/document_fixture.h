@@ -114,7 +114,8 @@ protected:
     }
 
     TempDir dir;
-    Settings settings{"kurvo", dir.path()};
+    TempDir config;  // the settings file, apart from the data files
+    Settings settings{"kurvo", config.path()};
     FakeDriver driver;
     FakeWindow ui;
     ManualClock clock;
