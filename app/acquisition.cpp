@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "app/current_display.h"
 #include "app/plot_view.h"
@@ -77,6 +78,18 @@ void show_direction(MainWindow& window, int16_t dir)
     }
 }
 
+// Told from the message loop once the tick has returned, so that the ticks
+// go on while the message is open, and the run goes on too; the journal
+// learns of it first.
+void tell_once(MainWindow& window, std::string (*message)(const MeasurementState&))
+{
+    window.ui.events.post([&window, message] {
+        journal_store_limits(window);
+        window.ui.messages.message_box(message(window.state), window.document.app_title,
+                                       Buttons::Ok, Icon::Exclamation);
+    });
+}
+
 void note_cycle(MainWindow& window, int16_t n)
 {
     MeasurementState& s = window.state;
@@ -84,6 +97,11 @@ void note_cycle(MainWindow& window, int16_t n)
     if (n == tick.last_sweep_count) return;
     tick.last_sweep_count = n;
     window.ui.controls.set_caption(Control::Panel3DTimes, number_text(static_cast<long>(n)));
+    // A cycle that finds the table full is recorded as part of the last
+    // one; once the store is full too, it is lost with its readings.
+    if (s.cycle_count >= s.cycle_capacity && s.sample_count < s.sample_capacity &&
+        ++s.merged_cycles == 1)
+        tell_once(window, cycle_table_full_message);
     s.cycle_starts[static_cast<std::size_t>(s.cycle_count)] = s.sample_count;
     // Once the table is full, further starts land in the spare last entry.
     s.cycle_count = static_cast<int16_t>(std::min<int32_t>(s.cycle_count + 1, s.cycle_capacity));
@@ -93,6 +111,10 @@ void store_sample(MainWindow& window, int16_t x, int16_t y)
 {
     MeasurementState& s = window.state;
     AnalogDriver& driver = window.driver;
+    if (s.sample_count >= s.sample_capacity && !s.store_full_time) {
+        s.store_full_time = window.clock.local_now();
+        tell_once(window, store_full_message);
+    }
     const auto i = static_cast<std::size_t>(s.sample_count);
     s.x_samples[i] = x;
     s.y_samples[i] = y;
@@ -148,10 +170,11 @@ void acquisition_tick(MainWindow& window)
         if (s.sweep_running == kTrue && !held) {
             const int16_t samples_before = s.sample_count;
             const int16_t cycles_before = s.cycle_count;
+            const int32_t merged_before = s.merged_cycles;
             show_direction(window, driver.GetAnalogueSweepCurrentDir(0));
             note_cycle(window, driver.GetAnalogueSweepCurrentTimes(0));
             store_sample(window, x, y);
-            journal_recorded(window, samples_before, cycles_before);
+            journal_recorded(window, samples_before, cycles_before, merged_before);
         }
         window.tick.last_x_code = x;
         window.tick.last_y_code = y;

@@ -15,6 +15,7 @@
 #include "app/document.h"
 #include "app/headless_window.h"
 #include "app/method_file.h"
+#include "app/sample_store.h"
 #include "app/series_plan.h"
 #include "app/window_lifecycle.h"
 #include "base/number_text.h"
@@ -516,11 +517,10 @@ SimulateResult run_simulation(const SimulateOptions& options,
         run_command(window, Control::IDM_CONTROLPAUSE);
         result.warnings.push_back("エンドレス掃引を模擬時間の 24 時間で終えました (" +
                                   std::to_string(s.sample_count) + " サンプル)。");
-    } else if (!endless && s.sample_count >= s.sample_capacity) {
-        result.warnings.push_back("記録領域がいっぱいになりました（" +
-                                  std::to_string(s.sample_capacity) +
-                                  " サンプル）。\n掃引は続きますが、これ以降の測定値は記録されません。");
     }
+    // What the program would have told the operator; the file says it too.
+    if (s.store_full_time) result.warnings.push_back(store_full_message(s));
+    if (s.merged_cycles > 0) result.warnings.push_back(cycle_table_full_message(s));
 
     const std::filesystem::path output(options.output);
     ui.save_choice = FileChoice{output.string(), output.filename().string()};

@@ -29,6 +29,9 @@ void write_snapshot(MainWindow& window)
                         s.extra2_samples[at]);
     }
     for (int k = 0; k < s.cycle_count; ++k) j.append_cycle(s.cycle_starts[static_cast<std::size_t>(k)]);
+    // The cycles a full table merged, each as a start beyond the table.
+    for (int32_t k = 0; k < s.merged_cycles; ++k)
+        j.append_cycle(s.cycle_starts[static_cast<std::size_t>(s.cycle_capacity)]);
 }
 
 // The journal's samples and cycle starts into the store, as far as it
@@ -44,13 +47,21 @@ void restore(MainWindow& window, const JournalContents& journal, const Recovered
         s.extra2_samples[i] = journal.samples[i].extra2;
     }
     s.sample_count = static_cast<int16_t>(run.samples);
-    // A cycle start can only point at a sample the store holds.
+    // A cycle start can only point at a sample the store holds; the starts
+    // beyond the table are the cycles it merged into its last one.
     int16_t cycles = 0;
+    int32_t merged = 0;
     for (int16_t start : journal.cycle_starts) {
-        if (cycles >= s.cycle_capacity || start < 0 || start > s.sample_count) break;
-        s.cycle_starts[static_cast<std::size_t>(cycles++)] = start;
+        if (start < 0 || start > s.sample_count) break;
+        if (cycles < s.cycle_capacity) {
+            s.cycle_starts[static_cast<std::size_t>(cycles++)] = start;
+        } else {
+            s.cycle_starts[static_cast<std::size_t>(s.cycle_capacity)] = start;
+            ++merged;
+        }
     }
     s.cycle_count = cycles;
+    s.merged_cycles = merged;
     s.plotted_index = 0;
 
     set_modified(window);
@@ -142,17 +153,25 @@ void journal_run_started(MainWindow& window)
     window.journal_ticks = 0;
 }
 
-void journal_recorded(MainWindow& window, int16_t samples_before, int16_t cycles_before)
+void journal_recorded(MainWindow& window, int16_t samples_before, int16_t cycles_before,
+                      int32_t merged_before)
 {
     JournalWriter& j = window.journal;
     if (!j.is_open()) return;
     const MeasurementState& s = window.state;
     if (s.cycle_count > cycles_before)
         j.append_cycle(s.cycle_starts[static_cast<std::size_t>(cycles_before)]);
+    else if (s.merged_cycles > merged_before)
+        j.append_cycle(s.cycle_starts[static_cast<std::size_t>(s.cycle_capacity)]);
     if (s.sample_count > samples_before) {
         const auto i = static_cast<std::size_t>(samples_before);
         j.append_sample(s.x_samples[i], s.y_samples[i], s.extra1_samples[i], s.extra2_samples[i]);
     }
+}
+
+void journal_store_limits(MainWindow& window)
+{
+    if (window.journal.is_open()) window.journal.append_text(JournalRecord::Run, run_record(window));
 }
 
 void journal_tick(MainWindow& window)

@@ -14,8 +14,13 @@ struct MainWindow;
 // A run has begun: the first run since the last save or clear creates the
 // journal with everything the store already holds.
 void journal_run_started(MainWindow& window);
-// After a recording tick: appends the sample and the cycle start it added.
-void journal_recorded(MainWindow& window, int16_t samples_before, int16_t cycles_before);
+// After a recording tick: appends the sample and the cycle start it added,
+// also one that a full cycle table merged into its last cycle.
+void journal_recorded(MainWindow& window, int16_t samples_before, int16_t cycles_before,
+                      int32_t merged_before);
+// The store or the cycle table has filled: the run record again, which
+// says when the store did.
+void journal_store_limits(MainWindow& window);
 // Every tick: hands the buffered records to the system once a second.
 void journal_tick(MainWindow& window);
 // The run has ended: its stop time, and everything on disk.

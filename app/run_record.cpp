@@ -178,6 +178,7 @@ struct RunField {
     std::string (*write)(Places& from);
     bool (*take)(const std::string& text, MainWindow& window, Places& into);
     void (*copy)(Places& from, Places& to);
+    bool required = true;  // else a journal without it leaves its place as it is
 };
 
 template <auto Place, typename Check, std::size_t Longest = 0>
@@ -188,6 +189,15 @@ RunField field(const char* key, const char* name)
                 return Check{}(text, window, Place(into));
             },
             [](Places& from, Places& to) { Place(to) = Place(from); }};
+}
+
+// A field that journals of earlier versions do not have.
+template <auto Place, typename Check>
+RunField later_field(const char* key, const char* name)
+{
+    RunField f = field<Place, Check>(key, name);
+    f.required = false;
+    return f;
 }
 
 // The comment only refills the annotation dialog, it is in no data file;
@@ -228,6 +238,7 @@ const RunField kRunFields[] = {
     field<in_sweep<&P::rate>, Whole<0, 65535>>("rate", "掃引速度"),
     field<in_sweep<&P::times>, Whole<INT16_MIN, INT16_MAX>>("times", "掃引回数"),
     field<in_sweep<&P::dir>, Whole<INT16_MIN, INT16_MAX>>("dir", "掃引方向"),
+    later_field<in_state<&S::store_full_time>, Time>("store_full", "記録領域が満杯になった時刻"),
 };
 
 // The stop record's one field; a run that never stopped has none.
@@ -277,7 +288,8 @@ RecoveredRun check_recovered_run(MainWindow& window, const JournalContents& jour
     const auto take = [&](const RunField& f, const RunRecordFields& from) {
         Places into = checked;
         const auto it = from.find(f.key);
-        if (it == from.end() || !f.take(it->second, window, into)) run.refused.push_back(f.name);
+        if (it == from.end() ? f.required : !f.take(it->second, window, into))
+            run.refused.push_back(f.name);
     };
     if (journal.run.empty()) {
         run.refused.push_back("すべての設定");

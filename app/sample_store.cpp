@@ -28,6 +28,8 @@ void clear_measurement(MainWindow& window)
     set_document_title(window, "");
     s.cycle_count = 0;
     s.opened = {};
+    s.store_full_time.reset();
+    s.merged_cycles = 0;
     window.ui.controls.request_repaint();
     show_free_share(window);
 }
@@ -38,6 +40,20 @@ void show_free_share(MainWindow& window)
     const double free_share =
         static_cast<double>(s.sample_capacity - s.sample_count) / s.sample_capacity;
     window.ui.controls.set_caption(Control::StatusText, format_number(free_share, "#0.0%"));
+}
+
+std::string store_full_message(const MeasurementState& state)
+{
+    return "記録領域がいっぱいになりました（" + std::to_string(state.sample_capacity) +
+           " サンプル）。\n掃引は続きますが、これ以降の測定値は記録されません。";
+}
+
+std::string cycle_table_full_message(const MeasurementState& state)
+{
+    const int last = state.cycle_capacity;
+    return "サイクル数が上限の " + std::to_string(last) + " に達しました。\n記録は続きますが、" +
+           std::to_string(last + 1) + " サイクル目以降は " + std::to_string(last) +
+           " サイクル目に含めて記録します。";
 }
 
 }  // namespace kurvo

@@ -174,6 +174,9 @@ DataFileComments data_file_comments(MainWindow& window)
     c.TimeInterval = s.TimeInterval;
     c.method_file = method_file_in_use(window);
     c.current_range_a_per_v = current_range(s);
+    c.store_full_time = data_file_time_text(s.store_full_time);
+    c.merged_cycles = s.merged_cycles;
+    c.merged_into = s.cycle_capacity;
     return c;
 }
 

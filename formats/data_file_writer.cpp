@@ -165,6 +165,12 @@ void write_comment_block(ReplacingFile& file, const DataFileComments& c)
                              plain_number(static_cast<float>(*c.current_range_a_per_v)) + " A/V");
     if (!c.method_file.empty()) write_line(file, ";測定条件ファイル = " + c.method_file);
     for (const std::string& row : c.other_rows) write_line(file, row);
+    if (!c.store_full_time.empty())
+        write_line(file, ";記録領域満杯 = " + c.store_full_time + " 以降の測定値は記録されていません");
+    if (c.merged_cycles > 0)
+        write_line(file, ";サイクル数上限 = " + std::to_string(c.merged_into + 1) + " サイクル目以降の " +
+                             std::to_string(c.merged_cycles) + " サイクルは " +
+                             std::to_string(c.merged_into) + " サイクル目に含まれています");
 }
 
 }  // namespace kurvo

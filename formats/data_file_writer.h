@@ -64,6 +64,13 @@ struct DataFileComments {
     // Rows of a file read back that this program does not write itself,
     // each a whole line: they follow the rows above as they were.
     std::vector<std::string> other_rows;
+    // What the measurement lost, in rows at the very end: when a reading
+    // first found the store full (empty: nothing was lost), and how many
+    // cycles were recorded as part of cycle merged_into for want of room in
+    // the cycle table.
+    std::string store_full_time;
+    int32_t merged_cycles = 0;
+    int merged_into = 0;
 };
 
 // The user's short date, one blank and the time with seconds; a time that

@@ -86,6 +86,11 @@ struct MeasurementState {
     int16_t cycle_count = 0;
     int16_t plotted_index = 0;
     OpenedFile opened;  // what a data file that was opened gave the store
+    // What the runs lost to a full store: when a recorded reading first
+    // found no room, and how many cycles went into the last entry of a full
+    // cycle table.
+    std::optional<DateTime> store_full_time;
+    int32_t merged_cycles = 0;
 
     // Further shared fields.
     float standby_potential_v = 0.0f;

@@ -557,6 +557,30 @@ TEST_F(HeadlessRunTest, AnOutputThatIsThereIsReplacedAndTheFileNumberStays)
     EXPECT_EQ(file_bytes(configured.file_path()), settings_before);
 }
 
+// A run longer than the store holds is written with what the store kept,
+// says so among its results, which the command prints on standard error,
+// and at the end of the file.
+TEST_F(HeadlessRunTest, AFullStoreIsSaidBesideTheFileAndInIt)
+{
+    TempDir folder;
+    const auto file = folder.path() / "long.esv";
+    // Three cycles of 200 s, a reading every 50 ms: 12000 readings.
+    SimulateOptions options =
+        parsed({"--rate", "0.02", "--cycles", "3", "--interval", "0.05", file.string()});
+
+    const SimulateResult result = run_simulation(options, folder.path(), kStart);
+
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.samples, 8192);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0], "記録領域がいっぱいになりました（8192 サンプル）。\n"
+                                  "掃引は続きますが、これ以降の測定値は記録されません。");
+    const std::vector<std::string> lines = lines_of(file);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind(";記録領域満杯 = ", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find(" 以降の測定値は記録されていません"), std::string::npos);
+}
+
 // The run is reported as failed, and leaves no journal of an unsaved run
 // behind for the program to offer back at its next start.
 TEST_F(HeadlessRunTest, AFailedSaveIsReported)

@@ -70,6 +70,8 @@ std::vector<std::pair<std::string, std::string>> carried(const Program& p)
         {"channel_text", s.channel_text},
         {"run_start_time", time(s.run_start_time)},
         {"run_stop_time", time(s.run_stop_time)},
+        {"store_full_time", time(s.store_full_time)},
+        {"merged_cycles", std::to_string(s.merged_cycles)},
         {"sweep rest", std::to_string(d.rest)},
         {"sweep begin", std::to_string(d.begin)},
         {"sweep end", std::to_string(d.end)},
@@ -102,6 +104,10 @@ TEST(RunRecord, EveryFieldSurvivesAJournalAndARecovery)
         s.operator_name = "山田 花子";
         s.sample_name = "K4[Fe(CN)6] 5 mM";
         s.comment_text = "電極を研磨してから測定";
+        s.store_full_time = DateTime{2026, 12, 20, 9, 58, 1};
+        // A full cycle table that has merged cycles into its last.
+        s.cycle_count = s.cycle_capacity;
+        s.merged_cycles = 17;
         testing::FakeDriver& d = first->driver;
         d.rest = 1900;
         d.begin = d.end = 1800;

@@ -2,7 +2,8 @@
 // recording on, runs of every kind starting and stopping, the store filling
 // up and being cleared, files saved now and then. Every tick is checked:
 // the store and the cycle table stay in their arrays, and no tick that does
-// not end a run allocates. The live heap is sampled every simulated hour and
+// not end a run or queue the message of a full store or cycle table
+// allocates. The live heap is sampled every simulated hour and
 // must stay flat; the last run's file must hold exactly what it recorded.
 
 #include <malloc.h>
@@ -156,6 +157,8 @@ protected:
         clock.advance(std::chrono::milliseconds(kTimerIntervalMs));
         ++ticks;
         const bool was_running = window.state.sweep_running != 0;
+        const bool store_was_full = window.state.store_full_time.has_value();
+        const bool table_had_merged = window.state.merged_cycles > 0;
         std::size_t allocations = 0;
         {
             const testing::AllocationCounter counter;
@@ -166,9 +169,15 @@ protected:
         // sweep, with the switch-off message and the menus enabled again.
         quiet.process_events();
         const bool ended_run = was_running && window.state.sweep_running == 0;
+        // A full store or cycle table queues its message, once a measurement.
+        const bool told = (!store_was_full && window.state.store_full_time) ||
+                          (!table_had_merged && window.state.merged_cycles > 0);
         if (ended_run) {
             ++run_ending_ticks;
             run_ending_allocations += allocations;
+        } else if (told) {
+            ++telling_ticks;
+            telling_allocations += allocations;
         } else {
             allocating_ticks += allocations != 0;
             ++counted_ticks;
@@ -233,6 +242,8 @@ protected:
     int64_t allocating_ticks = 0;
     int64_t run_ending_ticks = 0;
     std::size_t run_ending_allocations = 0;  // queuing the end of the sweep
+    int64_t telling_ticks = 0;
+    std::size_t telling_allocations = 0;  // queuing the message of a full store
     std::vector<std::size_t> hourly_live_bytes;
     std::vector<std::array<int16_t, 4>> recorded;  // the last run's samples
     std::vector<int> boundaries;                    // and its cycle starts
@@ -361,11 +372,12 @@ TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
     RecordProperty("peak_rss_kib", std::to_string(usage.ru_maxrss));
     std::printf("soak: %lld ticks, %d runs, %d saves, %d clears, %d full stores, "
                 "%lld ticks counted with %lld allocating, %lld run-ending ticks with %zu "
-                "allocations, "
+                "allocations, %lld ticks telling of a full store with %zu allocations, "
                 "live heap %zu -> %zu bytes, peak RSS %ld KiB\n",
                 static_cast<long long>(ticks), runs, saves, clears, full_stores,
                 static_cast<long long>(counted_ticks), static_cast<long long>(allocating_ticks),
                 static_cast<long long>(run_ending_ticks), run_ending_allocations,
+                static_cast<long long>(telling_ticks), telling_allocations,
                 hourly_live_bytes[0], highest,
                 usage.ru_maxrss);
 }
