@@ -138,18 +138,52 @@ void keep_aside(MainWindow& window, JournalClaim& claim)
         window.document.app_title, Buttons::Ok, Icon::Exclamation);
 }
 
+// Without a journal the run goes on, but a crash would lose it: the
+// operator is told, once a run, from the message loop, so that neither the
+// tick nor the start of the run waits for the answer.
+void tell_journal_trouble(MainWindow& window, std::string text)
+{
+    if (window.journal_trouble_told) return;
+    window.journal_trouble_told = true;
+    window.ui.events.post([&window, text = std::move(text)] {
+        window.ui.messages.message_box(text, window.document.app_title, Buttons::Ok,
+                                       Icon::Exclamation);
+    });
+}
+
+constexpr const char* kUntilSaved =
+    "\nこの測定は、プログラムが異常終了すると復元できません。早めに保存してください。";
+
+void check_written(MainWindow& window)
+{
+    if (window.journal.lost())
+        tell_journal_trouble(window, "未保存の測定の記録 " + window.journal.path().string() +
+                                         " に書き込めません（ディスクがいっぱいか、書き込めなくな"
+                                         "っています）。" +
+                                         kUntilSaved);
+}
+
 }  // namespace
 
 void journal_run_started(MainWindow& window)
 {
     JournalWriter& j = window.journal;
+    window.journal_trouble_told = false;
     if (!j.is_open()) {
-        if (!j.create(window.journal_folder)) return;
+        if (!j.create(window.journal_folder)) {
+            tell_journal_trouble(window, "未保存の測定を記録するファイルを " +
+                                             window.journal_folder.string() +
+                                             " に作成できません（書き込めないフォルダか、ディス"
+                                             "クがいっぱいです）。" +
+                                             kUntilSaved);
+            return;
+        }
         write_snapshot(window);
     }
     j.append_text(JournalRecord::Run, run_record(window));
     // A recovered journal kept back goes once this one holds everything.
     if (j.sync()) window.recovered_journal.remove();
+    check_written(window);
     window.journal_ticks = 0;
 }
 
@@ -182,6 +216,7 @@ void journal_tick(MainWindow& window)
     // No sync here: a write into the page cache costs microseconds, a sync
     // can take longer than the whole tick.
     window.journal.flush();
+    check_written(window);
 }
 
 void journal_run_stopped(MainWindow& window)
@@ -190,6 +225,7 @@ void journal_run_stopped(MainWindow& window)
     if (!j.is_open()) return;
     j.append_text(JournalRecord::Stop, stop_record(window));
     j.sync();
+    check_written(window);
 }
 
 void journal_discard(MainWindow& window)

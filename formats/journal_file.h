@@ -54,6 +54,8 @@ public:
     // Waits for the disk; true when everything appended since create() is
     // on it.
     bool sync();
+    // Something appended since create() did not reach the file.
+    bool lost() const { return lost_; }
     // Closes and deletes the journal: its data are saved or discarded.
     void discard();
 

@@ -63,6 +63,7 @@ struct MainWindow {
     JournalClaim recovered_journal;
     std::filesystem::path journal_folder = journal_directory();
     int journal_ticks = 0;          // ticks since the journal was last flushed
+    bool journal_trouble_told = false;  // in the present run
     std::filesystem::path program_directory;  // folder of the executable
     FileDialogMemory file_dialog;             // where the file dialogs start
     TriggerWait trigger;

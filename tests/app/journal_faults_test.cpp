@@ -1,7 +1,7 @@
 // The run journal where it cannot be kept: its folder is a file, the user
 // may not write it, or its medium fills up in the middle of a run. The run
-// must go on and be saved as if nothing had happened, with no message
-// beyond the run's own two.
+// must go on and be saved as if nothing had happened, and the operator is
+// told once, beside the run's own two messages, that a crash would lose it.
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -49,11 +49,21 @@ protected:
 
     void run_to_end() { testing::tick_until_sweep_ends(window, clock, ui, 60 * 20); }
 
-    // The run ended by itself, with its own two messages only, and saves.
+    // The run ended by itself, with its own two messages and what it was
+    // told of the journal, and saves.
     std::string outcome()
     {
         std::string seen = window.state.sweep_running == 0 ? "ended" : "still running";
         seen += " " + std::to_string(ui.messages.size()) + " messages";
+        for (const auto& m : ui.messages) {
+            if (m.text.find("未保存の測定") == std::string::npos) continue;
+            const bool warned = m.icon == Icon::Exclamation && m.buttons == Buttons::Ok &&
+                                m.text.find("異常終了すると復元できません。早めに保存してくださ"
+                                            "い。") != std::string::npos;
+            seen += warned ? (m.text.find("作成できません") != std::string::npos ? " (not created)"
+                                                                          : " (not written)")
+                           : " (said unclearly)";
+        }
         seen += window.state.sample_count > 100 ? " recorded" : " too few samples";
         const bool saved = write_data_file(window, (folder.path() / "CV1.esv").string());
         return seen + (saved ? " saved" : " not saved");
@@ -67,15 +77,20 @@ protected:
     MainWindow window{board, settings, clock, ui.ports()};
 };
 
-const std::string kUndisturbed = "ended 2 messages recorded saved";
+const std::string kNotCreated = "ended 3 messages (not created) recorded saved";
+const std::string kNotWritten = "ended 3 messages (not written) recorded saved";
 
 TEST_F(JournalFaults, FolderThatIsAFile)
 {
     std::ofstream(folder.path() / "state") << "x";
     start(folder.path() / "state");
     run_to_end();
-    EXPECT_EQ(outcome(), kUndisturbed);
+    EXPECT_EQ(outcome(), kNotCreated);
     EXPECT_FALSE(window.journal.is_open());
+    // Told once a run: the next run is told again.
+    run_command(window, Control::ContinueButton);
+    run_to_end();
+    EXPECT_EQ(ui.messages.size(), 6u);
 }
 
 TEST_F(JournalFaults, FolderTheUnprivilegedUserMayNotWrite)
@@ -92,7 +107,7 @@ TEST_F(JournalFaults, FolderTheUnprivilegedUserMayNotWrite)
         run_to_end();
         return outcome() + (window.journal.is_open() ? " journalled" : "");
     });
-    EXPECT_EQ(result, kUndisturbed);
+    EXPECT_EQ(result, kNotCreated);
     EXPECT_TRUE(fs::is_empty(state));
 }
 
@@ -115,7 +130,7 @@ TEST_F(JournalFaults, MediumThatFillsUpDuringTheRun)
         while (filler.write(block.data(), block.size())) filler.flush();
     }
     run_to_end();
-    EXPECT_EQ(outcome(), kUndisturbed);
+    EXPECT_EQ(outcome(), kNotWritten);
 }
 
 }  // namespace
