@@ -103,4 +103,31 @@ void shutdown(MainWindow& window)
     if (window.document.document_modified == kFalse) journal_discard(window);
 }
 
+void close_without_asking(MainWindow& window)
+{
+    MeasurementState& s = window.state;
+    AnalogDriver& driver = window.driver;
+    // The run ends as the pause command ends it, without the message.
+    if (s.sweep_running != 0) {
+        s.sweep_running = kFalse;
+        s.run_stop_time = window.clock.local_now();
+        journal_run_stopped(window);
+        set_modified(window);
+    }
+    // The board may be sweeping for a run still behind its switch-on or
+    // switch-off message, or by the toolbar's start/stop button.
+    if (s.release_pending != 0 || window.start_stop_toggle != 0 ||
+        driver.IsActiveAnalogueSweep(0) != 0) {
+        driver.PauseAnalogueSweep(0, 1);
+        driver.StopAnalogueSweep(0);
+    }
+    // The journal holds what was recorded since the last save; a run that
+    // ended behind its switch-off message is not marked unsaved yet.
+    if (window.journal.is_open()) {
+        set_modified(window);
+        window.journal.sync();
+    }
+    shutdown(window);
+}
+
 }  // namespace kurvo

@@ -13,4 +13,10 @@ bool close_query(MainWindow& window);
 // Runs when the main window is destroyed: driver closed, settings written.
 void shutdown(MainWindow& window);
 
+// A close that cannot ask anything (the session ends, the program is told
+// to stop): a sweep on the board is stopped, an unsaved measurement keeps
+// its journal for the next start to offer, and shutdown runs. Nothing of
+// the window may run afterwards.
+void close_without_asking(MainWindow& window);
+
 }  // namespace kurvo

@@ -262,6 +262,14 @@ void KurvoWindow::repaint_now()
     if (!shut_down_) repaint_view(*logic_);
 }
 
+void KurvoWindow::close_on_signal()
+{
+    if (!started_ || shut_down_) return;
+    int_timer_.stop();
+    shut_down_ = true;
+    close_without_asking(*logic_);
+}
+
 void KurvoWindow::closeEvent(QCloseEvent* event)
 {
     if (shut_down_) {

@@ -60,6 +60,11 @@ public:
     void request_repaint() override;
     void close_window() override;
 
+    // The session ends or the program is told to stop: the window closes
+    // without a question (the sweep stopped, the settings written, an
+    // unsaved measurement's journal kept), and nothing of it runs after.
+    void close_on_signal();
+
 
 protected:
     void closeEvent(QCloseEvent* event) override;

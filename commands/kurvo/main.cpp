@@ -13,6 +13,7 @@
 #include "shell/kurvo_window.h"
 #include "shell/qt_settings.h"
 #include "shell/qt_translations.h"
+#include "shell/termination_signals.h"
 #include "state/settings.h"
 
 int main(int argc, char* argv[])
@@ -41,6 +42,12 @@ int main(int argc, char* argv[])
     kurvo::shell::KurvoWindow window(*board.driver, settings, clock,
                                      program.absolutePath().toStdString());
     board_windows.set_help([&window](int context) { window.show_help(context); });
+    // Logging out, shutting down or Ctrl+C: an orderly close that cannot
+    // ask, then the end the signal asked for, from whatever dialog is open.
+    kurvo::shell::TerminationSignals termination([&window](int signal_number) {
+        window.close_on_signal();
+        kurvo::shell::end_by_signal(signal_number);
+    });
     window.show();
     QTimer::singleShot(0, &window, [&window] { kurvo::offer_recovery(window.logic()); });
     return app.exec();

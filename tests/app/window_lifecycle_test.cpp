@@ -1,4 +1,7 @@
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -6,6 +9,7 @@
 #include "app/acquisition.h"
 #include "app/run_control.h"
 #include "app/window_lifecycle.h"
+#include "formats/journal_file.h"
 #include "state/main_window.h"
 #include "state/settings.h"
 #include "tests/support/fake_driver.h"
@@ -407,6 +411,102 @@ TEST_F(WindowLifecycle, ClosingDuringASaveIsRefused)
     window.saving = true;
     EXPECT_FALSE(close_query(window));
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// The session ends or the program is told to stop: nothing may be asked,
+// whatever the window is doing. The board's sweep stops, the settings are
+// written, and an unsaved measurement keeps its journal for the next start.
+TEST_F(WindowLifecycle, ACloseThatCannotAskStopsTheBoardKeepsTheJournalAndWritesTheSettings)
+{
+    enum class When { Running, SwitchOnMessageOpen, SwitchOffMessageOpen, StartStopButton, Saved };
+    const struct {
+        const char* name;
+        When when;
+        bool journal_kept;
+    } cases[] = {
+        {"a run recording", When::Running, true},
+        {"the switch-on message open", When::SwitchOnMessageOpen, false},
+        {"the switch-off message open", When::SwitchOffMessageOpen, true},
+        {"the board's own start/stop", When::StartStopButton, false},
+        {"idle, everything saved", When::Saved, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir folder;
+        Settings own{"kurvo", folder.path()};
+        FakeDriver board;
+        FakeWindow screen;
+        MainWindow w{board, own, clock, screen.ports()};
+        w.journal_folder = folder.path() / "state";
+        startup(w);
+        w.state.TimeInterval = 0.25f;
+        w.state.TriggerEvent = kFalse;
+        w.state.record_tick_count = 1;
+        // What the close left, seen at once: in the program nothing runs after it.
+        struct Seen {
+            std::vector<std::string> calls;
+            std::size_t messages = 0;
+            int16_t sweep_running = 0;
+            double interval = 0;
+            std::size_t journals = 0;
+            JournalContents journal;
+            int samples = 0;
+        };
+        std::optional<Seen> seen;
+        const auto close_now = [&] {
+            if (seen) return;
+            board.calls.clear();
+            screen.messages.clear();
+            close_without_asking(w);
+            seen = Seen{board.calls, screen.messages.size(), w.state.sweep_running,
+                        own.read_ini_number("TimeInterval", -1), 0, {}, w.state.sample_count};
+            if (std::filesystem::exists(w.journal_folder))
+                for (const auto& e : std::filesystem::directory_iterator(w.journal_folder))
+                    if (e.path().extension() == ".journal") {
+                        ++seen->journals;
+                        seen->journal = read_journal(e.path());
+                    }
+        };
+        switch (c.when) {
+        case When::Running:
+            start_run(w);
+            for (int t = 0; t < 5; ++t) acquisition_tick(w);
+            close_now();
+            break;
+        case When::SwitchOnMessageOpen:
+            screen.while_message_open = close_now;
+            start_run(w);
+            break;
+        case When::SwitchOffMessageOpen:
+            start_run(w);
+            for (int t = 0; t < 5; ++t) acquisition_tick(w);
+            screen.while_message_open = close_now;
+            stop_run(w);
+            break;
+        case When::StartStopButton:
+            toggle_driver_sweep(w);
+            close_now();
+            break;
+        case When::Saved:
+            close_now();
+            break;
+        }
+        ASSERT_TRUE(seen);
+
+        EXPECT_EQ(seen->messages, 0u);
+        const std::vector<std::string> stopped = {"PauseAnalogueSweep(0,1)", "StopAnalogueSweep(0)",
+                                                  "CloseAnalogue(0)"};
+        const std::vector<std::string> closed_only = {"CloseAnalogue(0)"};
+        EXPECT_EQ(seen->calls, c.when == When::Saved ? closed_only : stopped);
+        EXPECT_EQ(seen->sweep_running, kFalse);
+        EXPECT_EQ(seen->interval, 0.25);
+        EXPECT_EQ(seen->journals, c.journal_kept ? 1u : 0u);
+        if (c.journal_kept) {
+            EXPECT_EQ(static_cast<int>(seen->journal.samples.size()), seen->samples);
+            EXPECT_EQ(seen->samples, 5);
+            EXPECT_FALSE(seen->journal.stop.empty());  // the run's end is known
+        }
+    }
 }
 
 }  // namespace

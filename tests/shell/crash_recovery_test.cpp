@@ -224,5 +224,49 @@ TEST(CrashRecovery, AKilledRunIsBackAfterTheQuestionAndSavesAsAnUninterruptedRun
     EXPECT_GT(data_section(file).size(), 20u * 4u);
 }
 
+// Logging out in the middle of a run: the program, told to stop, closes
+// without a question, writes its settings and keeps the run for the next
+// start, which offers it.
+TEST(CrashRecovery, ASigtermDuringARunKeepsTheRunAndWritesTheSettings)
+{
+    testing::TempDir work;
+    const std::filesystem::path config = work.path() / "config";
+    std::filesystem::create_directories(config);
+    setenv("KURVO_CONFIG_DIR", config.c_str(), 1);
+    unsetenv("QT_QPA_PLATFORM");
+    VirtualDisplay display;
+
+    pid_t first = start({KURVO_PROGRAM});
+    ASSERT_TRUE(wait_for([&] { return !windows_of(first).empty(); }, 30s));
+    const std::string main_window = windows_of(first)[0];
+    keys_to(main_window, "ctrl+q");
+    const std::string switch_on = wait_for_second_window(first, main_window);
+    ASSERT_FALSE(switch_on.empty()) << "no switch-on message";
+    keys_to(switch_on, "Return");
+    std::this_thread::sleep_for(3s);
+    ASSERT_FALSE(only_journal(config).empty()) << "the run keeps no journal";
+    ASSERT_FALSE(std::filesystem::exists(config / "kurvo.INI"));
+
+    kill(first, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(wait_for([&] { return waitpid(first, &status, WNOHANG) == first; }, 20s))
+        << "the program did not end";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    const std::string settings = testing::file_bytes(config / "kurvo.INI");
+    EXPECT_NE(settings.find("SampleNumber="), std::string::npos) << settings;
+    EXPECT_NE(settings.find("nOutputChannel0="), std::string::npos) << settings;
+    const std::filesystem::path journal = only_journal(config);
+    ASSERT_FALSE(journal.empty());
+    const JournalContents kept = read_journal(journal);
+    EXPECT_GT(kept.samples.size(), 10u);
+    EXPECT_FALSE(kept.stop.empty()) << "the run's end was not kept";
+
+    pid_t second = start({KURVO_PROGRAM});
+    ASSERT_TRUE(wait_for([&] { return !windows_of(second).empty(); }, 30s));
+    const std::string question = wait_for_second_window(second, windows_of(second)[0]);
+    EXPECT_FALSE(question.empty()) << "no recovery question";
+    stop(second, SIGKILL);
+}
+
 }  // namespace
 }  // namespace kurvo

@@ -1,16 +1,8 @@
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <vector>
 
 #include <QAction>
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +10,7 @@
 #include "shell/kurvo_window.h"
 #include "shell/qt_settings.h"
 #include "state/settings.h"
+#include "tests/shell/file_dialog_operator.h"
 #include "tests/shell/modal_answerer.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
@@ -26,62 +19,7 @@ namespace kurvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Works the program's file dialogs as an operator would: notes the folder
-// each one shows and the name it proposes, then types the next scripted
-// text into the name field and clicks the dialog's Save or Open button, or
-// cancels for an empty text.
-class FileDialogOperator {
-public:
-    FileDialogOperator()
-    {
-        QObject::connect(&poll_, &QTimer::timeout, [this] { act(); });
-        poll_.start(5);
-    }
-
-    std::deque<QString> typed;
-    std::vector<std::string> folders;
-    std::vector<std::string> proposals;
-
-private:
-    void act()
-    {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || typed.empty()) return;
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        if (!name) return;
-        folders.push_back(dialog->directory().absolutePath().toStdString());
-        proposals.push_back(name->text().toStdString());
-        const QString text = typed.front();
-        typed.pop_front();
-        if (text.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        // The operator's typing goes to the focused name field; the dialog's
-        // completion relies on that focus.
-        QApplication::setActiveWindow(dialog);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, text);
-        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
-        QPushButton* accept = buttons ? buttons->button(dialog->acceptMode() ==
-                                                                QFileDialog::AcceptSave
-                                                            ? QDialogButtonBox::Save
-                                                            : QDialogButtonBox::Open)
-                                      : nullptr;
-        // A click as such: the name field's completer may have a popup open,
-        // which would take a pointer click for itself.
-        if (accept) accept->click();
-        // Whatever the dialog refused leaves it open; the test must not hang on it.
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog did not take " << text.toStdString();
-            dialog->reject();
-        }
-    }
-
-    QTimer poll_;
-};
+using testing::FileDialogOperator;
 
 // Makes a folder the working folder for as long as it lives.
 class WorkingFolder {
