@@ -85,7 +85,7 @@ std::string label_text(double value, double step)
 
 std::string current_axis_caption(const MainWindow& window)
 {
-    const auto range = current_range(window.state);
+    const auto range = stored_current_range(window.state);
     if (!range) return "i / V";
     return "i / " + std::string(current_unit_for_range(*range).name);
 }
@@ -111,7 +111,7 @@ void draw_axis_labels(MainWindow& window)
                                 kLabelColour);
                });
 
-    const auto range = current_range(s);
+    const auto range = stored_current_range(s);
     const double unit_volts =
         range ? current_unit_for_range(*range).amperes / *range : 1.0;
     const double y_per_volt = view_scale_y(s) / s.volts_per_output_code;

@@ -57,7 +57,7 @@ void legend_row(MainWindow& window, int row, Rgb colour, const std::string& text
 
 double overlay_y_factor(const Overlay& overlay, const MeasurementState& state)
 {
-    const auto live = current_range(state);
+    const auto live = stored_current_range(state);
     if (!live || !overlay.current_range_a_per_v) return 1.0;
     return *overlay.current_range_a_per_v / *live;
 }

@@ -23,7 +23,7 @@ void copy_samples_to_clipboard(MainWindow& window)
     };
     // With a range known the currents are in its unit and a header says
     // which; without one the list is the plain volts it has always been.
-    const auto range = current_range(s);
+    const auto range = stored_current_range(s);
     double current_factor = 1.0;
     std::string text;
     if (range) {

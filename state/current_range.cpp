@@ -13,6 +13,12 @@ std::optional<double> current_range(const MeasurementState& state)
     return usable_current_range(state.CurrentRange);
 }
 
+std::optional<double> stored_current_range(const MeasurementState& state)
+{
+    if (state.opened.header) return state.opened.header->comments.current_range_a_per_v;
+    return current_range(state);
+}
+
 void read_driver_current_range(MeasurementState& state, AnalogDriver& driver)
 {
     // The board tells microamperes per volt at single precision; taken as

@@ -12,6 +12,12 @@ struct MeasurementState;
 // currents then stay in the current channel's volts.
 std::optional<double> current_range(const MeasurementState& state);
 
+// The current range of the samples in the store, which the chart's current
+// axis and the copy go by: while the document is a data file as it was
+// opened, the range that file gives (none for a file without one);
+// otherwise the range in use.
+std::optional<double> stored_current_range(const MeasurementState& state);
+
 // Asks the driver for its instrument's current range (the optional
 // GetAnalogueCurrentRange); no answer, or one outside the usable bounds,
 // counts as none.

@@ -312,5 +312,31 @@ TEST_F(OpenDataFile, CopyAfterOpenGivesTheFilesValues)
     EXPECT_EQ(opener.ui.clipboard_text, " 1.525925E-04,-3.051851E-04\r\n 5, 0\r\n");
 }
 
+// The chart's current axis and the copy go by the range the opened file
+// was measured with, not the range the board has now; a file without one
+// stays in volts.
+TEST_F(OpenDataFile, AnOpenedFileShowsItsCurrentsInItsOwnRange)
+{
+    use_scale(0, 32767, 5000);
+    add_sample(1000, 3277);  // y: 0.5 V
+    window.state.CurrentRange = 1e-4;  // 100 µA per volt
+    const std::filesystem::path with_range = written("with_range.esv");
+    window.state.CurrentRange = 0.0;
+    const std::filesystem::path without_range = written("without_range.esv");
+
+    Opener opener;
+    opener.window.state.CurrentRange = 1e-2;  // the board now on 10 mA per volt
+    opener.open(with_range);
+    copy_samples_to_clipboard(opener.window);
+    const std::string with = opener.ui.clipboard_text;
+    EXPECT_EQ(with.substr(0, with.find("\r\n")), "E / V,i / µA");
+    EXPECT_NE(with.find(", 50.00"), std::string::npos) << with;
+
+    opener.open(without_range);
+    copy_samples_to_clipboard(opener.window);
+    EXPECT_EQ(opener.ui.clipboard_text.rfind("E / V", 0), std::string::npos)
+        << opener.ui.clipboard_text;
+}
+
 }  // namespace
 }  // namespace kurvo
