@@ -3,6 +3,7 @@
 // It runs on a virtual display and is driven with key presses, as an
 // operator would drive it.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,24 +80,40 @@ void stop(pid_t pid, int signal_number)
     waitpid(pid, &status, 0);
 }
 
-// An X server of our own for the length of the test.
+// An X server of our own for the length of the test. The server picks a free
+// display itself and tells its number through a pipe: tests that run at the
+// same time never race for one.
 class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        for (number_ = 150; number_ < 400; ++number_)
-            if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number_))) break;
-        name_ = ":" + std::to_string(number_);
-        pid_ = start({"Xvfb", name_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        wait_for([&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number_)); },
-                 10s);
-        setenv("DISPLAY", name_.c_str(), 1);
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ends[0]);
+            const std::string fd = std::to_string(ends[1]);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        std::string number;
+        pollfd ready{ends[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 10000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ends[0]);
+        if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
+        ready_ = !number.empty();
     }
     ~VirtualDisplay() { stop(pid_, SIGTERM); }
+    bool ready() const { return ready_; }
 
 private:
-    int number_ = 0;
-    std::string name_;
+    bool ready_ = false;
     pid_t pid_ = -1;
 };
 
@@ -155,6 +172,7 @@ TEST(CrashRecovery, AKilledRunIsBackAfterTheQuestionAndSavesAsAnUninterruptedRun
     setenv("KURVO_CONFIG_DIR", config.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");
     VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb gave no display";
 
     // A run on the simulated board, killed five seconds in.
     pid_t first = start({KURVO_PROGRAM});
@@ -235,6 +253,7 @@ TEST(CrashRecovery, ASigtermDuringARunKeepsTheRunAndWritesTheSettings)
     setenv("KURVO_CONFIG_DIR", config.c_str(), 1);
     unsetenv("QT_QPA_PLATFORM");
     VirtualDisplay display;
+    ASSERT_TRUE(display.ready()) << "Xvfb gave no display";
 
     pid_t first = start({KURVO_PROGRAM});
     ASSERT_TRUE(wait_for([&] { return !windows_of(first).empty(); }, 30s));
