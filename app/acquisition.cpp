@@ -125,8 +125,7 @@ void store_sample(MainWindow& window, int16_t x, int16_t y)
         s.extra2_samples[i] = e2;
     }
     // Once the store is full, further samples land in the spare last entry.
-    s.sample_count =
-        static_cast<int16_t>(std::min<int32_t>(s.sample_count + 1, s.sample_capacity));
+    s.sample_count = std::min(s.sample_count + 1, s.sample_capacity);
     show_free_share(window);
 }
 
@@ -168,7 +167,7 @@ void acquisition_tick(MainWindow& window)
         controls.set_caption(Control::XText, format_number(volts(s, x), " #0.000"));
         controls.set_caption(Control::YText, y_readout_text(s, y));
         if (s.sweep_running == kTrue && !held) {
-            const int16_t samples_before = s.sample_count;
+            const int32_t samples_before = s.sample_count;
             const int16_t cycles_before = s.cycle_count;
             const int32_t merged_before = s.merged_cycles;
             show_direction(window, driver.GetAnalogueSweepCurrentDir(0));

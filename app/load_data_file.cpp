@@ -102,9 +102,9 @@ std::string load_data_file(MainWindow& window, const std::string& path)
             opened.extra2[i] = v.extra2;
         }
     }
-    s.sample_count = static_cast<int16_t>(n);
+    s.sample_count = static_cast<int32_t>(n);
     for (std::size_t k = 0; k < file.cycles.size(); ++k)
-        s.cycle_starts[k] = static_cast<int16_t>(file.cycles[k].first);
+        s.cycle_starts[k] = static_cast<int32_t>(file.cycles[k].first);
     s.cycle_count = static_cast<int16_t>(file.cycles.size());
     opened.header = header_of(file);
 

@@ -185,7 +185,7 @@ void draw_new_samples(MainWindow& window)
             pen = next;
         }
     }
-    s.plotted_index = static_cast<int16_t>(end - 1);
+    s.plotted_index = end - 1;
 }
 
 }  // namespace kurvo

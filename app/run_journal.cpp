@@ -46,12 +46,12 @@ void restore(MainWindow& window, const JournalContents& journal, const Recovered
         s.extra1_samples[i] = journal.samples[i].extra1;
         s.extra2_samples[i] = journal.samples[i].extra2;
     }
-    s.sample_count = static_cast<int16_t>(run.samples);
+    s.sample_count = static_cast<int32_t>(run.samples);
     // A cycle start can only point at a sample the store holds; the starts
     // beyond the table are the cycles it merged into its last one.
     int16_t cycles = 0;
     int32_t merged = 0;
-    for (int16_t start : journal.cycle_starts) {
+    for (int32_t start : journal.cycle_starts) {
         if (start < 0 || start > s.sample_count) break;
         if (cycles < s.cycle_capacity) {
             s.cycle_starts[static_cast<std::size_t>(cycles++)] = start;
@@ -187,7 +187,7 @@ void journal_run_started(MainWindow& window)
     window.journal_ticks = 0;
 }
 
-void journal_recorded(MainWindow& window, int16_t samples_before, int16_t cycles_before,
+void journal_recorded(MainWindow& window, int32_t samples_before, int16_t cycles_before,
                       int32_t merged_before)
 {
     JournalWriter& j = window.journal;

@@ -16,7 +16,7 @@ struct MainWindow;
 void journal_run_started(MainWindow& window);
 // After a recording tick: appends the sample and the cycle start it added,
 // also one that a full cycle table merged into its last cycle.
-void journal_recorded(MainWindow& window, int16_t samples_before, int16_t cycles_before,
+void journal_recorded(MainWindow& window, int32_t samples_before, int16_t cycles_before,
                       int32_t merged_before);
 // The store or the cycle table has filled: the run record again, which
 // says when the store did.

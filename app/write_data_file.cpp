@@ -73,9 +73,10 @@ void report_write_failure(MainWindow& window, const std::string& path, int error
                                    window.document.app_title, Buttons::Ok, Icon::Exclamation);
 }
 
-std::span<const int16_t> first(const std::vector<int16_t>& samples, int count)
+template <typename T>
+std::span<const T> first(const std::vector<T>& values, int32_t count)
 {
-    return std::span<const int16_t>(samples).first(static_cast<std::size_t>(count));
+    return std::span<const T>(values).first(static_cast<std::size_t>(count));
 }
 
 std::span<const double> at_most(const std::vector<double>& volts, int count)
@@ -106,7 +107,7 @@ bool write_data_file(MainWindow& window, const std::string& path)
 
     // Fixed before the first yield: what the timer appends meanwhile is not
     // written, and no entry is read while it is being written.
-    const int count = s.sample_count;
+    const int32_t count = s.sample_count;
     DataFileSamples samples{first(s.x_samples, count), first(s.y_samples, count), {}, {},
                             first(s.cycle_starts, s.cycle_count), four_columns,
                             {at_most(s.opened.x, count), at_most(s.opened.y, count),

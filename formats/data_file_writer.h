@@ -27,7 +27,7 @@ struct DataFileSamples {
     std::span<const int16_t> y;
     std::span<const int16_t> extra1;
     std::span<const int16_t> extra2;
-    std::span<const int16_t> cycle_starts;
+    std::span<const int32_t> cycle_starts;
     bool four_columns = false;
     // Values in volts that stand for the codes of the first samples, one
     // span per column (x, y, extra 1, extra 2): a measurement read from a

@@ -148,7 +148,11 @@ JournalContents read_from(int fd)
                      static_cast<int16_t>(get16(payload + 6))});
             break;
         case JournalRecord::Cycle:
-            if (length == 2) contents.cycle_starts.push_back(static_cast<int16_t>(get16(payload)));
+            // Stores of more than 32767 samples need the wide form.
+            if (length == 2)
+                contents.cycle_starts.push_back(static_cast<int16_t>(get16(payload)));
+            else if (length == 4)
+                contents.cycle_starts.push_back(static_cast<int32_t>(get32(payload)));
             break;
         case JournalRecord::Run:
             contents.run = decode_fields(payload, length);
@@ -225,10 +229,10 @@ void JournalWriter::append_sample(int16_t x, int16_t y, int16_t extra1, int16_t 
     append(JournalRecord::Sample, payload, sizeof payload);
 }
 
-void JournalWriter::append_cycle(int16_t first_sample)
+void JournalWriter::append_cycle(int32_t first_sample)
 {
-    uint8_t payload[2];
-    put16(payload, static_cast<uint16_t>(first_sample));
+    uint8_t payload[4];
+    put32(payload, static_cast<uint32_t>(first_sample));
     append(JournalRecord::Cycle, payload, sizeof payload);
 }
 

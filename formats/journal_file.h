@@ -24,7 +24,7 @@ constexpr uint16_t kJournalVersion = 1;
 enum class JournalRecord : uint8_t {
     Run = 'R',     // key=value lines: what the data file's header needs
     Sample = 'S',  // x, y, extra 1, extra 2 codes
-    Cycle = 'C',   // a cycle start: the index of its first sample
+    Cycle = 'C',   // a cycle start: the index of its first sample, 16 or 32 bits
     Stop = 'T',    // key=value lines: the run's stop time
 };
 
@@ -46,7 +46,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     void append_sample(int16_t x, int16_t y, int16_t extra1, int16_t extra2);
-    void append_cycle(int16_t first_sample);
+    void append_cycle(int32_t first_sample);
     void append_text(JournalRecord type, const std::map<std::string, std::string>& fields);
 
     bool has_pending() const { return used_ > 0; }
@@ -79,7 +79,7 @@ struct JournalContents {
         int16_t x, y, extra1, extra2;
     };
     std::vector<Sample> samples;
-    std::vector<int16_t> cycle_starts;
+    std::vector<int32_t> cycle_starts;
     std::map<std::string, std::string> run;  // the newest run's fields
     std::map<std::string, std::string> stop;
 };

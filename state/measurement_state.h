@@ -75,16 +75,16 @@ struct MeasurementState {
 
     // Sample store: arrays of sample_capacity + 1 and cycle_capacity + 1
     // entries, created once at startup; the last entry of each is a spare slot.
-    int16_t sample_capacity = 8192;
+    int32_t sample_capacity = 8192;
     std::vector<int16_t> x_samples;
     std::vector<int16_t> y_samples;
     std::vector<int16_t> extra1_samples;
     std::vector<int16_t> extra2_samples;
-    int16_t sample_count = 0;
+    int32_t sample_count = 0;
     int16_t cycle_capacity = 512;
-    std::vector<int16_t> cycle_starts;
+    std::vector<int32_t> cycle_starts;
     int16_t cycle_count = 0;
-    int16_t plotted_index = 0;
+    int32_t plotted_index = 0;
     OpenedFile opened;  // what a data file that was opened gave the store
     // What the runs lost to a full store: when a recorded reading first
     // found no room, and how many cycles went into the last entry of a full

@@ -226,7 +226,7 @@ TEST_F(Acquisition, EachRunAppendedToTheStoreStartsItsOwnCycle)
         SCOPED_TRACE(run);
         driver.current_times = 1;
         ui.controls[Control::Panel3DTimes].caption = "untouched";
-        const int16_t run_begins = window.state.sample_count;
+        const int32_t run_begins = window.state.sample_count;
         const int16_t cycles_before = window.state.cycle_count;
         start_run(window);
         tick();

@@ -317,7 +317,7 @@ TEST_F(PlotView, OneSampleOrNoneDrawsNothing)
     relayout_view(window);
     for (int count : {0, 1}) {
         SCOPED_TRACE(count);
-        window.state.sample_count = static_cast<int16_t>(count);
+        window.state.sample_count = static_cast<int32_t>(count);
         window.state.plotted_index = 0;
         const std::size_t first = ui.draw_ops.size();
         draw_new_samples(window);

@@ -236,7 +236,7 @@ protected:
     Schedule schedule;
 
     const int16_t* x_store = nullptr;
-    const int16_t* cycle_table = nullptr;
+    const int32_t* cycle_table = nullptr;
     int64_t ticks = 0;
     int64_t counted_ticks = 0;
     int64_t allocating_ticks = 0;

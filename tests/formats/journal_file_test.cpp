@@ -64,7 +64,7 @@ TEST_F(JournalFile, ReadsBackWhatWasWritten)
     EXPECT_EQ(j.samples[4].y, -4);
     EXPECT_EQ(j.samples[4].extra1, 104);
     EXPECT_EQ(j.samples[4].extra2, 7);
-    EXPECT_EQ(j.cycle_starts, (std::vector<int16_t>{0, 3}));
+    EXPECT_EQ(j.cycle_starts, (std::vector<int32_t>{0, 3}));
     EXPECT_EQ(j.run.at("operator"), "山田");
     EXPECT_EQ(j.stop.at("stop"), "2026-12-20 09:31:00");
 }
@@ -76,9 +76,9 @@ TEST_F(JournalFile, ACutAnywhereKeepsEveryCompleteRecordBeforeIt)
     // Where each record ends: the file header, the run record, a cycle start,
     // five samples, a cycle start, the stop record.
     const std::size_t run = 7 + std::string("operator=山田\nstart=2026-12-20 09:30:05\n").size();
-    std::vector<std::size_t> ends{12, 12 + run, 12 + run + 9};
+    std::vector<std::size_t> ends{12, 12 + run, 12 + run + 11};
     for (int i = 0; i < 5; ++i) ends.push_back(ends.back() + 15);
-    ends.push_back(ends.back() + 9);
+    ends.push_back(ends.back() + 11);
     ends.push_back(whole.size());
     ASSERT_EQ(ends.back() - ends[ends.size() - 2],
               7 + std::string("stop=2026-12-20 09:31:00\n").size());
@@ -111,7 +111,7 @@ TEST_F(JournalFile, AFlippedByteEndsTheRecordsThatAreTrusted)
     EXPECT_TRUE(j.damaged);
     ASSERT_EQ(j.samples.size(), 2u);
     EXPECT_EQ(j.samples[1].x, 1);
-    EXPECT_EQ(j.cycle_starts, std::vector<int16_t>{0});
+    EXPECT_EQ(j.cycle_starts, std::vector<int32_t>{0});
 }
 
 TEST_F(JournalFile, AnotherVersionOrAForeignFileIsNotRead)

@@ -146,7 +146,7 @@ void round_trip(Input in)
         starts.push_back(at);
         ++at;
     }
-    s.sample_count = static_cast<int16_t>(count);
+    s.sample_count = static_cast<int32_t>(count);
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(i);
         s.x_samples[at] = in.code();
@@ -156,7 +156,7 @@ void round_trip(Input in)
     }
     s.cycle_count = static_cast<int16_t>(starts.size());
     for (std::size_t k = 0; k < starts.size(); ++k)
-        s.cycle_starts[k] = static_cast<int16_t>(starts[k]);
+        s.cycle_starts[k] = static_cast<int32_t>(starts[k]);
     const std::string text = in.rest();
     const std::size_t nul = text.find('\0');
     // As the annotation dialog stores them: one line each.

@@ -64,13 +64,20 @@ void put_le(std::string& out, uint32_t value, int bytes)
 
 struct Expected {
     std::vector<kurvo::JournalContents::Sample> samples;
-    std::vector<int16_t> cycle_starts;
+    std::vector<int32_t> cycle_starts;
     bool damaged = false;
 };
 
 int16_t le16(const std::string& s, std::size_t at)
 {
     return static_cast<int16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+}
+
+int32_t le32(const std::string& s, std::size_t at)
+{
+    uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(s[at + i])} << (8 * i);
+    return static_cast<int32_t>(v);
 }
 
 // A journal of good records, spoiled where the input says so.
@@ -85,7 +92,8 @@ std::string built_journal(const uint8_t* data, std::size_t size, Expected& expec
         const char type = kTypes[data[at] % sizeof kTypes];
         std::size_t length = data[at + 1];
         if (type == 'S' && length % 2 == 0) length = 8;
-        if (type == 'C' && length % 2 == 0) length = 2;
+        // Cycle starts come in the narrow and the wide form.
+        if (type == 'C' && length % 2 == 0) length = length % 4 == 0 ? 4 : 2;
         at += 2;
         std::string payload;
         for (std::size_t i = 0; i < length; ++i) payload += at < size ? static_cast<char>(data[at++]) : 'p';
@@ -108,6 +116,7 @@ std::string built_journal(const uint8_t* data, std::size_t size, Expected& expec
             expected.samples.push_back({le16(payload, 0), le16(payload, 2), le16(payload, 4),
                                         le16(payload, 6)});
         if (type == 'C' && length == 2) expected.cycle_starts.push_back(le16(payload, 0));
+        if (type == 'C' && length == 4) expected.cycle_starts.push_back(le32(payload, 0));
     }
     return file;
 }
