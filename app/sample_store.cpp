@@ -8,7 +8,6 @@ namespace kurvo {
 
 void create_sample_store(MeasurementState& state)
 {
-    state.sample_capacity = 8192;
     const auto samples = static_cast<std::size_t>(state.sample_capacity) + 1;
     state.x_samples.assign(samples, 0);
     state.y_samples.assign(samples, 0);

@@ -7,7 +7,8 @@ namespace kurvo {
 struct MainWindow;
 struct MeasurementState;
 
-// Creates the sample arrays and the cycle table once, at startup.
+// Creates the sample arrays for sample_capacity samples and the cycle table
+// once, at startup.
 void create_sample_store(MeasurementState& state);
 
 // Empties the store: counters to 0, run flag off, nothing of an opened file

@@ -32,6 +32,7 @@ void startup(MainWindow& window)
     init_document(window);
     init_file_dialog(window);
     s = MeasurementState{};
+    read_sample_capacity(s, window.settings);
     create_sample_store(s);
     s.trigger_file_counter = 0;
     driver.OpenAnalogue(0);

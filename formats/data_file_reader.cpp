@@ -183,6 +183,7 @@ std::string cut_off(std::string_view what)
 
 class Parser {
 public:
+    explicit Parser(std::size_t max_samples) : max_samples_(max_samples) {}
     DataFileReadResult run(std::string_view bytes);
 
 private:
@@ -194,6 +195,7 @@ private:
 
     enum class Last { title, data, label, cycle, comment };
 
+    const std::size_t max_samples_;
     DataFile file_;
     Last last_ = Last::title;
     bool columns_known_ = false;
@@ -228,10 +230,10 @@ std::optional<std::string> Parser::data_line(std::size_t number, std::string_vie
             return std::nullopt;
         }
     }
-    if (samples.size() == kMaxDataFileSamples)
-        return at_line(number, "サンプルが " + std::to_string(kMaxDataFileSamples) +
+    if (samples.size() == max_samples_)
+        return at_line(number, "サンプルが " + std::to_string(max_samples_) +
                                    " 個を超えています。KURVO のデータファイルは 1 回の測定で " +
-                                   std::to_string(kMaxDataFileSamples) + " サンプルまでです。");
+                                   std::to_string(max_samples_) + " サンプルまでです。");
     samples.push_back(*sample);
     last_ = Last::data;
     return std::nullopt;
@@ -333,7 +335,7 @@ DataFileReadResult Parser::run(std::string_view bytes)
 {
     const auto failed = [](std::string error) { return DataFileReadResult{std::nullopt, error}; };
     if (bytes.empty()) return failed("ファイルが空です。");
-    if (bytes.size() > kMaxDataFileBytes)
+    if (bytes.size() > max_data_file_bytes(max_samples_))
         return failed("KURVO のデータファイルとしては大きすぎます。");
     if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with(kTitle))
         return failed(
@@ -370,9 +372,21 @@ DataFileReadResult Parser::run(std::string_view bytes)
 
 }  // namespace
 
-DataFileReadResult parse_data_file(std::string_view bytes) { return Parser().run(bytes); }
+std::size_t max_data_file_bytes(std::size_t max_samples)
+{
+    // A line of four values is at most 57 bytes; the rest covers the title,
+    // the cycle blocks and the comment block with room to spare.
+    constexpr std::size_t kLongestLine = 64;
+    constexpr std::size_t kFrame = 4 * 1024 * 1024;
+    return kFrame + kLongestLine * max_samples;
+}
 
-DataFileReadResult read_data_file(const std::filesystem::path& path)
+DataFileReadResult parse_data_file(std::string_view bytes, std::size_t max_samples)
+{
+    return Parser(max_samples).run(bytes);
+}
+
+DataFileReadResult read_data_file(const std::filesystem::path& path, std::size_t max_samples)
 {
     const auto failed = [](std::string error) { return DataFileReadResult{std::nullopt, error}; };
     std::error_code error;
@@ -384,7 +398,8 @@ DataFileReadResult read_data_file(const std::filesystem::path& path)
     if (!std::filesystem::is_regular_file(status)) return failed("通常のファイルではありません。");
     const auto size = std::filesystem::file_size(path, error);
     if (error) return failed("ファイルを読めません。");
-    if (size > kMaxDataFileBytes) return failed("KURVO のデータファイルとしては大きすぎます。");
+    if (size > max_data_file_bytes(max_samples))
+        return failed("KURVO のデータファイルとしては大きすぎます。");
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return failed("ファイルを開けません。");
@@ -394,7 +409,7 @@ DataFileReadResult read_data_file(const std::filesystem::path& path)
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) return failed("ファイルを読めません。");
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return parse_data_file(bytes);
+    return parse_data_file(bytes, max_samples);
 }
 
 std::vector<SamplePart> sample_parts(const DataFile& file)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/sample_limits.h"
+
 namespace kurvo {
 
 // What the ";" rows after the data say about the run.
@@ -61,21 +63,22 @@ struct DataFile {
     DataFileComment comment;
 };
 
-// A file holds one measurement of at most this many samples; a longer one
-// is refused rather than read in part.
-inline constexpr std::size_t kMaxDataFileSamples = 8192;
-// Far above the largest file the writer can produce (under 1 MB), and small
-// enough to read whole.
-inline constexpr std::size_t kMaxDataFileBytes = 4 * 1024 * 1024;
+// A file holds one measurement of at most as many samples as a store holds;
+// a longer one is refused rather than read in part. Its size is bounded by
+// the longest lines such a file can have, so that it can be read whole.
+std::size_t max_data_file_bytes(std::size_t max_samples);
 
 struct DataFileReadResult {
     std::optional<DataFile> file;
     std::string error;  // Japanese, for the operator; empty on success
 };
 
-// Reads a data file in code page 932 with CR LF or LF line ends.
-DataFileReadResult read_data_file(const std::filesystem::path& path);
-DataFileReadResult parse_data_file(std::string_view bytes);
+// Reads a data file in code page 932 with CR LF or LF line ends, of at most
+// max_samples samples: the store it goes to, or any store.
+DataFileReadResult read_data_file(const std::filesystem::path& path,
+                                  std::size_t max_samples = kLargestSampleCapacity);
+DataFileReadResult parse_data_file(std::string_view bytes,
+                                   std::size_t max_samples = kLargestSampleCapacity);
 
 // The samples of one part of the file: each cycle runs from its first
 // sample to the next cycle's first; samples before the first cycle line

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "formats/sample_limits.h"
+
 namespace kurvo {
 namespace {
 
@@ -106,9 +108,10 @@ int open_regular(const std::filesystem::path& path)
 JournalContents read_from(int fd)
 {
     JournalContents contents;
-    // A journal holds at most the store's 8192 samples and a few records
-    // per run; anything much larger is not one of ours.
-    constexpr std::size_t kLargestJournal = 16u << 20;
+    // A journal holds at most the largest store's samples, 15 bytes each, and
+    // a few records per run; anything much larger is not one of ours.
+    constexpr std::size_t kLargestJournal =
+        (16u << 20) + 16u * static_cast<std::size_t>(kLargestSampleCapacity);
     std::vector<uint8_t> bytes;
     bytes.reserve(64 * 1024);
     uint8_t chunk[64 * 1024];

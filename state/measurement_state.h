@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "formats/sample_limits.h"
 #include "state/opened_file.h"
 #include "state/view_record.h"
 
@@ -75,7 +76,7 @@ struct MeasurementState {
 
     // Sample store: arrays of sample_capacity + 1 and cycle_capacity + 1
     // entries, created once at startup; the last entry of each is a spare slot.
-    int32_t sample_capacity = 8192;
+    int32_t sample_capacity = kDefaultSampleCapacity;
     std::vector<int16_t> x_samples;
     std::vector<int16_t> y_samples;
     std::vector<int16_t> extra1_samples;

@@ -8,6 +8,7 @@
 
 #include "base/current_unit.h"
 #include "base/number_text.h"
+#include "formats/sample_limits.h"
 #include "state/measurement_state.h"
 #include "state/settings.h"
 
@@ -97,6 +98,17 @@ void write_quiet_time(const MeasurementState& state, const Settings& settings)
     // A file that never had a quiet time keeps its eleven keys.
     if (state.QuietTime == 0.0f && settings.read_ini_text("QuietTime", "").empty()) return;
     settings.write_ini_number("QuietTime", state.QuietTime);
+}
+
+void read_sample_capacity(MeasurementState& state, const Settings& settings)
+{
+    // Held between the store of old and the largest one; a value no double
+    // can hold gives the store of old.
+    const double v = std::round(settings.read_ini_number("SampleCapacity", kDefaultSampleCapacity));
+    state.sample_capacity =
+        !std::isfinite(v) ? kDefaultSampleCapacity
+                      : static_cast<int32_t>(std::clamp(v, double{kDefaultSampleCapacity},
+                                                        double{kLargestSampleCapacity}));
 }
 
 void write_sample_number(const MeasurementState& state, const Settings& settings)

@@ -23,6 +23,9 @@ void write_quiet_time(const MeasurementState& state, const Settings& settings);
 // Writes "SampleNumber" alone: it is kept as soon as it changes, so that a
 // crash cannot make the program propose a number it has used.
 void write_sample_number(const MeasurementState& state, const Settings& settings);
+// The store's size, read once before the store is made; only read, never
+// written: it is set by editing the settings file.
+void read_sample_capacity(MeasurementState& state, const Settings& settings);
 
 // Writes the keys in the order of shutdown, the eleven and then
 // "CurrentRange".

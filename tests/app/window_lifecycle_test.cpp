@@ -136,6 +136,7 @@ double field_of(const MainWindow& w, const std::string& key)
     if (key == "xDelta") return s.xDelta;
     if (key == "yDelta") return s.yDelta;
     if (key == "WithExtChannel") return s.WithExtChannel;
+    if (key == "SampleCapacity") return s.sample_capacity;
     ADD_FAILURE() << "unknown key " << key;
     return 0;
 }
@@ -175,6 +176,12 @@ TEST_F(WindowLifecycle, StoredValuesAreReadClampedOrRefused)
         {"WithExtChannel", "99999", 32767},
         {"WithExtChannel", "-1e9", -32768},
         {"WithExtChannel", "0", 0},
+        {"SampleCapacity", "2000000", 2000000},
+        {"SampleCapacity", "100000.4", 100000},
+        {"SampleCapacity", "9e9", 2000000},  // held to the largest store
+        {"SampleCapacity", "100", 8192},     // and to the store of old
+        {"SampleCapacity", "abc", 8192},
+        {"SampleCapacity", "1e999", 8192},   // no double holds it: the store of old
     };
     for (const StoredValue& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.text);
@@ -183,6 +190,25 @@ TEST_F(WindowLifecycle, StoredValuesAreReadClampedOrRefused)
         startup(w);
         EXPECT_NEAR(field_of(w, c.key), c.expected, 1e-4);
     }
+}
+
+// The store is made once at start for as many samples as the setting says,
+// and the memory read-out counts them; the setting is only read.
+TEST_F(WindowLifecycle, TheStoreHoldsAsManySamplesAsTheSettingSays)
+{
+    write_settings_file("[kurvo]\nSampleCapacity=2000000\n");
+    startup(window);
+    MeasurementState& s = window.state;
+    EXPECT_EQ(s.sample_capacity, 2000000);
+    for (const auto* samples : {&s.x_samples, &s.y_samples, &s.extra1_samples, &s.extra2_samples})
+        EXPECT_EQ(samples->size(), 2000001u);
+    EXPECT_EQ(s.cycle_starts.size(), 513u);
+    EXPECT_EQ(ui.state(Control::StatusText).caption, "100.0%");
+
+    shutdown(window);
+    EXPECT_NE(settings_file().find("SampleCapacity=2000000"), std::string::npos);
+    EXPECT_EQ(settings_file().find("SampleCapacity", settings_file().find("SampleCapacity") + 1),
+              std::string::npos);
 }
 
 TEST_F(WindowLifecycle, HandEditedChannelsAndTriggerEventSurviveAStartUnchanged)

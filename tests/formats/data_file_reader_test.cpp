@@ -279,14 +279,6 @@ TEST_P(MalformedFile, IsRefusedWithAClearMessage)
     EXPECT_NE(read.error.find(GetParam().message), std::string::npos) << read.error;
 }
 
-std::string more_than_a_store()
-{
-    std::string bytes = to_cp932(";CV曲線 ｻﾝﾌﾟﾙ#:X") + "\r\n";
-    for (std::size_t i = 0; i <= kMaxDataFileSamples; ++i)
-        bytes += "0," + std::to_string(i) + "\r\n";
-    return bytes;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     DataFile, MalformedFile,
     ::testing::Values(
@@ -325,9 +317,30 @@ INSTANTIATE_TEST_SUITE_P(
                       example() + to_cp932(";電流レンジ : -1E-04 A/V") + "\r\n",
                       "「;電流レンジ : 」の値"},
         MalformedCase{"ShiftJisLeadByteWithoutTrail",
-                      replaced(example(), to_cp932("山田"), "\x81\x20"), "読めない文字"},
-        MalformedCase{"MoreSamplesThanAStoreHolds", more_than_a_store(), "8192"}),
+                      replaced(example(), to_cp932("山田"), "\x81\x20"), "読めない文字"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A file holds at most what the store it goes to holds; without a store, as
+// much as the largest one.
+TEST(DataFileReader, HoldsAsManySamplesAsTheStoreAndNoMore)
+{
+    std::string bytes = to_cp932(";CV曲線 ｻﾝﾌﾟﾙ#:X") + "\r\n";
+    for (int i = 0; i < 8193; ++i) bytes += "0," + std::to_string(i) + "\r\n";
+    bytes += example().substr(example().rfind("^A:Potential"));
+
+    const DataFileReadResult refused = parse_data_file(bytes, 8192);
+    EXPECT_FALSE(refused.file);
+    EXPECT_NE(refused.error.find("8194 行目: サンプルが 8192 個を超えています。"), std::string::npos)
+        << refused.error;
+    for (const std::size_t store : {std::size_t{8193}, std::size_t{kLargestSampleCapacity}}) {
+        const DataFileReadResult read = parse_data_file(bytes, store);
+        ASSERT_TRUE(read.file) << store << ": " << read.error;
+        EXPECT_EQ(read.file->samples.size(), 8193u);
+    }
+    EXPECT_TRUE(parse_data_file(bytes).file);
+    // The bytes follow the store too, with room for four columns.
+    EXPECT_GE(max_data_file_bytes(kLargestSampleCapacity), 57u * kLargestSampleCapacity);
+}
 
 // Wherever a written file is cut off, even between two lines or between CR
 // and LF, the rest is missed and said so.
@@ -349,7 +362,8 @@ TEST(DataFileReader, RefusesWhatIsNotASmallRegularFile)
         std::ofstream out(huge, std::ios::binary);
         out << to_cp932(";CV曲線 ｻﾝﾌﾟﾙ#:CV1") << "\r\n";
     }
-    std::filesystem::resize_file(huge, 100u * 1024 * 1024);  // sparse: nothing to write
+    // Sparse: nothing to write.
+    std::filesystem::resize_file(huge, max_data_file_bytes(kLargestSampleCapacity) + 1);
 
     const struct {
         std::filesystem::path path;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "formats/journal_file.h"
 #include "tests/support/temp_dir.h"
@@ -126,6 +127,34 @@ TEST_F(JournalFile, AnotherVersionOrAForeignFileIsNotRead)
     write_bytes(path, {'h', 'e', 'l', 'l', 'o'});
     EXPECT_EQ(read_journal(path).status, JournalContents::Status::NotAJournal);
     EXPECT_EQ(read_journal(dir.path() / "none.journal").status, JournalContents::Status::Missing);
+}
+
+// A big store's cycle starts lie beyond 16 bits; a journal of a store of
+// old, whose cycle starts were 16-bit records, still reads.
+TEST_F(JournalFile, CycleStartsOfAnySizeReadBack)
+{
+    const std::filesystem::path path = write_run();
+    std::vector<char> bytes = bytes_of(path);
+    // The cycle start 3 as a record of old: 'C', length 2, the index, its checksum.
+    const std::vector<char> wide{'C', 4, 0, 3, 0, 0, 0};
+    const auto at = std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end());
+    ASSERT_NE(at, bytes.end());
+    std::vector<char> narrow{'C', 2, 0, 3, 0};
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(narrow.data()), static_cast<uInt>(narrow.size())));
+    for (int i = 0; i < 4; ++i) narrow.push_back(static_cast<char>(crc >> (8 * i)));
+    const auto offset = at - bytes.begin();
+    bytes.erase(at, at + 11);
+    bytes.insert(bytes.begin() + offset, narrow.begin(), narrow.end());
+    write_bytes(path, bytes);
+    EXPECT_EQ(read_journal(path).cycle_starts, (std::vector<int32_t>{0, 3}));
+
+    JournalWriter writer;
+    ASSERT_TRUE(writer.create(dir.path()));
+    for (const int32_t start : {0, 32767, 32768, 1'999'999}) writer.append_cycle(start);
+    writer.sync();
+    EXPECT_EQ(read_journal(writer.path()).cycle_starts,
+              (std::vector<int32_t>{0, 32767, 32768, 1'999'999}));
 }
 
 TEST_F(JournalFile, AJournalStillHeldByAProgramIsNotAbandoned)

@@ -48,7 +48,7 @@ void check(bool condition)
 void check_consistent(const kurvo::DataFile& file)
 {
     check(file.columns == 2 || file.columns == 4);
-    check(file.samples.size() <= kurvo::kMaxDataFileSamples);
+    check(file.samples.size() <= static_cast<std::size_t>(kurvo::kLargestSampleCapacity));
     std::size_t last = 0;
     for (const kurvo::DataCycle& c : file.cycles) {
         check(c.first >= last && c.first <= file.samples.size());
