@@ -3,10 +3,21 @@
 #include <cstdint>
 #include <optional>
 
+#include "driver/kurvo_driver_abi.h"
+
 namespace kurvo {
 
 // Opaque handle of the main window, passed to the driver's own windows.
 using WindowHandle = void*;
+
+// One reading the board took at its own tick: the codes of the channels
+// asked for, the potential put out (1/65535 of an output code), the sweep
+// direction and the cycle counter at that tick.
+using TimedReading = KurvoTimedReading;
+
+// What GetAnalogueTimedReadings returns when the board cannot time its
+// readings.
+constexpr int32_t kNoTimedReadings = -1;
 
 // The AD/DA board as the program sees it. Operation names and argument types
 // follow the board driver's calling convention: signed 16-bit codes, single
@@ -91,6 +102,15 @@ public:
     virtual int16_t SetAnalogueCurrentRange(int16_t /*unit*/, float /*microamps_per_volt*/)
     {
         return -1;
+    }
+    // The readings the board took at its own tick since the last call, as in
+    // driver/kurvo_driver_abi.h: the number placed, or kNoTimedReadings from
+    // a board that reads only when asked.
+    virtual int32_t GetAnalogueTimedReadings(const int16_t* /*channels*/,
+                                             int16_t /*channel_count*/,
+                                             TimedReading* /*readings*/, int32_t /*capacity*/)
+    {
+        return kNoTimedReadings;
     }
 };
 

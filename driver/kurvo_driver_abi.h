@@ -121,12 +121,36 @@ KURVO_DRIVER_EXPORT int16_t AnalogueWinHelp(void* window);
  * GetAnalogueCurrentRange, SetAnalogueCurrentRange: the instrument's current
  * range in microamperes per volt of its current output, for a board that
  * knows it; Get returns 0 or less when it does not, Set returns 0 when it
- * took the range and anything else when it refused it. */
+ * took the range and anything else when it refused it.
+ *
+ * GetAnalogueTimedReadings: readings timed by the board, the readings it
+ * took at its own tick since the previous call, oldest first. `channels`
+ * names the `channel_count` (0 to 4) input channels the board reads at each
+ * tick from this call on; 0 stops the readings, and a list other than the
+ * previous one drops the readings not yet handed over. At most `capacity`
+ * readings go into `readings`; the rest follow at the next call. Returns the
+ * number placed. The board keeps at least 2000 readings, dropping the oldest
+ * beyond that. KURVO calls it on every 50 ms tick while it records at each
+ * potential step; without it that recording is not offered, and the board
+ * is read once per tick. */
 KURVO_DRIVER_EXPORT int16_t GetAnalogueSweepEnd(int16_t generator);
 KURVO_DRIVER_EXPORT int32_t GetAnalogueSweepQuiet(int16_t generator);
 KURVO_DRIVER_EXPORT int16_t SetAnalogueSweepQuiet(int16_t generator, int32_t milliseconds);
 KURVO_DRIVER_EXPORT float GetAnalogueCurrentRange(int16_t unit);
 KURVO_DRIVER_EXPORT int16_t SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt);
+
+/* One reading the board took at a tick of its own sweep generator. */
+typedef struct KurvoTimedReading {
+    int16_t codes[4];   /* the channels asked for, in their order; the rest 0 */
+    int32_t output;     /* the potential put out, in 1/65535 of an output code */
+    int16_t direction;  /* as GetAnalogueSweepCurrentDir at that tick */
+    int16_t cycle;      /* as GetAnalogueSweepCurrentTimes at that tick */
+} KurvoTimedReading;
+
+KURVO_DRIVER_EXPORT int32_t GetAnalogueTimedReadings(const int16_t* channels,
+                                                     int16_t channel_count,
+                                                     KurvoTimedReading* readings,
+                                                     int32_t capacity);
 
 #ifdef __cplusplus
 }

@@ -29,7 +29,7 @@
 // The operations a driver library may leave out.
 #define KURVO_DRIVER_OPTIONAL_OPERATIONS(X)                                              \
     X(GetAnalogueSweepEnd) X(GetAnalogueSweepQuiet) X(SetAnalogueSweepQuiet)              \
-    X(GetAnalogueCurrentRange) X(SetAnalogueCurrentRange)
+    X(GetAnalogueCurrentRange) X(SetAnalogueCurrentRange) X(GetAnalogueTimedReadings)
 
 namespace kurvo {
 
@@ -226,6 +226,16 @@ std::optional<float> LoadedDriver::GetAnalogueCurrentRange(int16_t unit)
     const float range = f_->GetAnalogueCurrentRange(unit);
     if (!(range > 0.0f) || !std::isfinite(range)) return std::nullopt;
     return range;
+}
+
+int32_t LoadedDriver::GetAnalogueTimedReadings(const int16_t* channels, int16_t channel_count,
+                                               TimedReading* readings, int32_t capacity)
+{
+    if (!f_->GetAnalogueTimedReadings) return kNoTimedReadings;
+    // A count beyond what was asked for must not make us read past the buffer.
+    const int32_t placed =
+        f_->GetAnalogueTimedReadings(channels, channel_count, readings, capacity);
+    return std::clamp<int32_t>(placed, 0, std::max<int32_t>(capacity, 0));
 }
 int16_t LoadedDriver::SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt)
 {

@@ -77,6 +77,8 @@ public:
     int16_t SetAnalogueSweepQuiet(int16_t generator, int32_t milliseconds) override;
     std::optional<float> GetAnalogueCurrentRange(int16_t unit) override;
     int16_t SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt) override;
+    int32_t GetAnalogueTimedReadings(const int16_t* channels, int16_t channel_count,
+                                     TimedReading* readings, int32_t capacity) override;
 
 private:
     LoadedDriver(void* library, std::unique_ptr<DriverFunctions> functions);

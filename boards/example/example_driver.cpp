@@ -135,5 +135,10 @@ int16_t SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt)
 {
     return board().SetAnalogueCurrentRange(unit, microamps_per_volt);
 }
+int32_t GetAnalogueTimedReadings(const int16_t* channels, int16_t channel_count,
+                                 KurvoTimedReading* readings, int32_t capacity)
+{
+    return board().GetAnalogueTimedReadings(channels, channel_count, readings, capacity);
+}
 
 }  // extern "C"

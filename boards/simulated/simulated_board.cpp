@@ -141,7 +141,10 @@ void SimulatedBoard::catch_up()
     }
     // One cell step per driver tick, so readings do not depend on how the
     // time since the previous call is split.
-    for (; ticks > 0; --ticks) step(1);
+    for (; ticks > 0; --ticks) {
+        step(1);
+        if (timed_channel_count_ > 0) keep_timed_reading(now - ticks + 1);
+    }
 }
 
 void SimulatedBoard::step(int64_t ticks)
@@ -171,6 +174,11 @@ double SimulatedBoard::electrode_volts() const
 int16_t SimulatedBoard::reading(int16_t channel)
 {
     catch_up();
+    return code_at(channel, tick_);
+}
+
+int16_t SimulatedBoard::code_at(int16_t channel, int64_t tick) const
+{
     double volts = 0.0;
     switch (channel) {
     case 0:
@@ -190,7 +198,58 @@ int16_t SimulatedBoard::reading(int16_t channel)
     default:
         return setup_.converter.zero_code();
     }
-    return setup_.converter.code_of(volts, noise_of(noise_offset_, channel, tick_, setup_.noise_codes));
+    return setup_.converter.code_of(volts, noise_of(noise_offset_, channel, tick, setup_.noise_codes));
+}
+
+int16_t SimulatedBoard::cycle_counter() const
+{
+    // An endless sweep outlives a 16-bit counter: it wraps from 32767 back
+    // to 1, never to 0, so every new cycle still shows as a change.
+    const int64_t cycle = sweep_.cycle();
+    return static_cast<int16_t>(cycle == 0 ? 0 : (cycle - 1) % kLargestCycleNumber + 1);
+}
+
+void SimulatedBoard::keep_timed_reading(int64_t tick)
+{
+    // When full, the oldest reading gives way.
+    const std::size_t kept = timed_.size();
+    const std::size_t at = (timed_first_ + timed_count_) % kept;
+    if (timed_count_ == kept)
+        timed_first_ = (timed_first_ + 1) % kept;
+    else
+        ++timed_count_;
+    TimedReading& r = timed_[at];
+    for (int16_t i = 0; i < 4; ++i)
+        r.codes[i] = i < timed_channel_count_ ? code_at(timed_channels_[static_cast<std::size_t>(i)], tick)
+                                              : int16_t{0};
+    // What the output stage puts out, as the cell sees it.
+    const int64_t highest = int64_t{setup_.converter.highest_code()} * SweepGenerator::kUnitsPerCode;
+    r.output = static_cast<int32_t>(std::clamp<int64_t>(sweep_.position_units(), 0, highest));
+    r.direction = sweep_.falling() ? int16_t{1} : int16_t{0};
+    r.cycle = cycle_counter();
+}
+
+int32_t SimulatedBoard::GetAnalogueTimedReadings(const int16_t* channels, int16_t channel_count,
+                                                 TimedReading* readings, int32_t capacity)
+{
+    // What the ticks until now read belongs to the channels asked for before.
+    catch_up();
+    std::array<int16_t, 4> asked{};
+    const int16_t count = channels == nullptr ? int16_t{0} : std::clamp<int16_t>(channel_count, 0, 4);
+    std::copy(channels, channels + count, asked.begin());
+    if (count != timed_channel_count_ || asked != timed_channels_) {
+        timed_channels_ = asked;
+        timed_channel_count_ = count;
+        timed_first_ = 0;
+        timed_count_ = 0;
+        return 0;
+    }
+    const std::size_t n =
+        readings == nullptr ? 0 : std::min(timed_count_, static_cast<std::size_t>(std::max(capacity, 0)));
+    for (std::size_t k = 0; k < n; ++k) readings[k] = timed_[(timed_first_ + k) % timed_.size()];
+    timed_first_ = (timed_first_ + n) % timed_.size();
+    timed_count_ -= n;
+    return static_cast<int32_t>(n);
 }
 
 SweepGenerator* SimulatedBoard::generator(int16_t number)
@@ -406,10 +465,7 @@ int16_t SimulatedBoard::GetAnalogueSweepCurrentTimes(int16_t g)
         return 0;
     }
     catch_up();
-    // An endless sweep outlives a 16-bit counter: it wraps from 32767 back
-    // to 1, never to 0, so every new cycle still shows as a change.
-    const int64_t cycle = sweep->cycle();
-    return static_cast<int16_t>(cycle == 0 ? 0 : (cycle - 1) % kLargestCycleNumber + 1);
+    return cycle_counter();
 }
 
 int16_t SimulatedBoard::GetDriverName(char* buffer, int16_t size)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "boards/simulated/board_setup.h"
@@ -44,6 +46,10 @@ public:
     // millisecond.
     static constexpr int64_t kExactTicks = 2000;
     static constexpr int64_t kGapSteps = 64;
+    // Readings timed by the board are kept for this many ticks at most, at
+    // least those of every tick stepped one by one.
+    static constexpr std::size_t kTimedReadingsKept = 4096;
+    static_assert(kTimedReadingsKept >= kExactTicks);
 
     // config_folder holds the board's own INI file "analog.ini". Each
     // noise_seed draws other noise.
@@ -117,6 +123,11 @@ public:
     // file; one outside what the setup dialog allows is refused (-1).
     std::optional<float> GetAnalogueCurrentRange(int16_t unit) override;
     int16_t SetAnalogueCurrentRange(int16_t unit, float microamps_per_volt) override;
+    // The readings of every tick stepped one by one, each exactly what
+    // GetAnalogue and the sweep calls answer at that tick; ticks crossed in
+    // long steps after a gap take none.
+    int32_t GetAnalogueTimedReadings(const int16_t* channels, int16_t channel_count,
+                                     TimedReading* readings, int32_t capacity) override;
 
 private:
     // Takes the setup and the sweep program from the INI file.
@@ -128,6 +139,10 @@ private:
     void step(int64_t ticks);
     double electrode_volts() const;
     int16_t reading(int16_t channel);
+    // The code of a channel at the present state, with the noise of a tick.
+    int16_t code_at(int16_t channel, int64_t tick) const;
+    int16_t cycle_counter() const;
+    void keep_timed_reading(int64_t tick);
     // The sweep generator for a generator number, or null when the board has
     // no such generator (it has only generator 0).
     SweepGenerator* generator(int16_t number);
@@ -150,6 +165,13 @@ private:
     SweepGenerator sweep_;
     int64_t tick_ = 0;
     double cell_current_a_ = 0.0;
+    // The timed readings not yet handed over, oldest at timed_first_, of
+    // the channels last asked for.
+    std::vector<TimedReading> timed_ = std::vector<TimedReading>(kTimedReadingsKept);
+    std::size_t timed_first_ = 0;
+    std::size_t timed_count_ = 0;
+    std::array<int16_t, 4> timed_channels_{};
+    int16_t timed_channel_count_ = 0;
 };
 
 }  // namespace kurvo

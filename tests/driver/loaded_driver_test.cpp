@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -115,6 +116,10 @@ TEST(LoadedDriver, OptionalOperationsAreUsedOnlyWhereTheLibraryHasThemWhole)
         EXPECT_EQ(driver.SetAnalogueCurrentRange(0, 10.0f), -1);
         const bool half = std::string(path) == KURVO_DRIVER_HALF_OPTIONS;
         EXPECT_EQ(driver.GetAnalogueSweepEnd(0), half ? std::optional<int16_t>(7) : std::nullopt);
+        const std::array<int16_t, 2> channels{0, 1};
+        std::array<TimedReading, 8> readings{};
+        EXPECT_EQ(driver.GetAnalogueTimedReadings(channels.data(), 2, readings.data(), 8),
+                  kNoTimedReadings);
     }
 
     testing::TempDir folder;
@@ -128,6 +133,11 @@ TEST(LoadedDriver, OptionalOperationsAreUsedOnlyWhereTheLibraryHasThemWhole)
     EXPECT_EQ(example.GetAnalogueSweepEnd(0), 2253);
     EXPECT_EQ(example.SetAnalogueCurrentRange(0, 20.0f), 0);
     EXPECT_EQ(example.GetAnalogueCurrentRange(0), 20.0f);
+    // Timed readings: none yet for the channels asked for just now.
+    const std::array<int16_t, 2> channels{0, 1};
+    std::array<TimedReading, 8> readings{};
+    EXPECT_EQ(example.GetAnalogueTimedReadings(channels.data(), 2, readings.data(), 8), 0);
+    EXPECT_EQ(example.GetAnalogueTimedReadings(nullptr, 0, nullptr, 0), 0);
     EXPECT_EQ(get_private_profile_string("Sweep", "Quiet", "", 255, folder.path() / "analog.ini"),
               "1.5");
 }
