@@ -17,6 +17,7 @@
 #include "app/method_file.h"
 #include "app/sample_store.h"
 #include "app/series_plan.h"
+#include "app/sample_store.h"
 #include "app/window_lifecycle.h"
 #include "base/number_text.h"
 #include "base/simulated_clock.h"
@@ -178,6 +179,28 @@ std::string read_output_dir(const std::string& name, const std::string& value, S
     return {};
 }
 
+std::string read_step(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    double volts = 0.0;
+    if (!read_number(value, volts)) return not_a_number(name, value);
+    o.step_v = volts;
+    if (volts > 0.0 && volts <= 1.0) return {};
+    return name + " の電位ステップ " + value + " V は 0 より大きく 1 V 以下にしてください。";
+}
+
+std::string read_capacity(const std::string& name, const std::string& value, SimulateOptions& o)
+{
+    int count = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
+    o.capacity = count;
+    if (error == std::errc{} && end == value.data() + value.size() && !value.empty() &&
+        count >= kDefaultSampleCapacity && count <= kLargestSampleCapacity) {
+        return {};
+    }
+    return name + " は " + std::to_string(kDefaultSampleCapacity) + "〜" +
+           std::to_string(kLargestSampleCapacity) + " の整数です (\"" + value + "\")。";
+}
+
 struct ValueOption {
     const char* name;
     std::string (*read)(const std::string& name, const std::string& value, SimulateOptions& o);
@@ -201,6 +224,8 @@ constexpr ValueOption kValueOptions[] = {
     {"--seed", read_seed},
     {"--rates", read_rates},
     {"--output-dir", read_output_dir},
+    {"--step", read_step},
+    {"--capacity", read_capacity},
 };
 
 // A fresh folder below the system's temporary folder, removed with all it
@@ -325,9 +350,25 @@ void apply_recording(const SimulateOptions& o, MainWindow& window)
         s.xDelta = static_cast<float>(*o.x_delta_v);
         s.yDelta = static_cast<float>(*o.y_delta_v);
     }
+    // As the recording dialog confirms a method: step recording on or off.
+    if (o.interval_s || o.x_delta_v) s.StepRecording = kFalse;
+    if (o.step_v) {
+        s.StepRecording = kTrue;
+        s.StepDelta = static_cast<float>(*o.step_v);
+    }
     if (o.extra_channels) s.WithExtChannel = *o.extra_channels ? int16_t{1} : int16_t{0};
     compute_record_tick_count(s);
     compute_delta_codes(s, window.driver);
+    compute_step_units(s);
+}
+
+// As a start with that setting would have made the store.
+void make_store(const SimulateOptions& o, MainWindow& window)
+{
+    if (!o.capacity) return;
+    window.state.sample_capacity = *o.capacity;
+    create_sample_store(window.state);
+    clear_measurement(window);
 }
 
 }  // namespace
@@ -362,6 +403,8 @@ std::string simulate_help()
            "  --method ファイル     測定条件ファイルを読み込む (ほかのオプションはそのあと)\n"
            "  --interval 秒         一定時間ごとに記録する (0 より大きく 1638 以下)\n"
            "  --change X,Y          変化で記録する。X、Y は x 軸、y 軸の分解能 (V)\n"
+           "  --step 電位           電位ステップごとに記録する (V。0 より大きく 1 以下)\n"
+           "  --capacity 個数       記録できるサンプルの数 (8192〜2000000)\n"
            "  --extra, --no-extra   チャンネル 2、3 (振幅と位相) も記録する / しない\n"
            "  --seed N              ボードのノイズの種 (0〜18446744073709551615)。同じ種なら\n"
            "                        同じファイルになります (ヘッダの日時を除く)。指定しない\n"
@@ -430,7 +473,8 @@ std::string parse_simulate_options(const std::vector<std::string>& args, Simulat
         if (std::string problem = series_stem_problem(o.output); !problem.empty()) return problem;
     }
     if (o.output.empty()) return "出力ファイルを指定してください。";
-    if (o.interval_s && o.x_delta_v) return "--interval と --change は同時に指定できません。";
+    if ((o.interval_s ? 1 : 0) + (o.x_delta_v ? 1 : 0) + (o.step_v ? 1 : 0) > 1)
+        return "--interval、--change と --step は一つだけ指定できます。";
     return {};
 }
 
@@ -491,6 +535,7 @@ SimulateResult run_simulation(const SimulateOptions& options,
         const std::string refusal = load_method(window, *options.method_file);
         if (!refusal.empty()) return failure(refusal);
     }
+    make_store(options, window);
     apply_sweep(options, window);
     apply_recording(options, window);
     const bool endless = board.GetAnalogueSweepTimes(0) <= 0;

@@ -25,6 +25,8 @@ struct SimulateOptions {
     std::optional<double> interval_s;  // record at fixed intervals
     std::optional<double> x_delta_v;   // record on change (with y_delta_v)
     std::optional<double> y_delta_v;
+    std::optional<double> step_v;      // record at each potential step
+    std::optional<int> capacity;       // samples the store holds
     std::optional<bool> extra_channels;
     // The board's noise seed; the command draws one from its clock when
     // none is given, a run without one has seed 0.

@@ -222,6 +222,9 @@ const RunField kRunFields[] = {
     field<in_state<&S::TimeInterval>, Single<time_interval_fits>>("TimeInterval", "測定間隔"),
     field<in_state<&S::xDelta>, Single<threshold_fits>>("xDelta", "Ｘ変化量域値"),
     field<in_state<&S::yDelta>, Single<threshold_fits>>("yDelta", "Ｙ変化量域値"),
+    later_field<in_state<&S::StepRecording>, Whole<INT16_MIN, INT16_MAX>>("StepRecording",
+                                                                          "電位ステップ毎の記録"),
+    later_field<in_state<&S::StepDelta>, Single<threshold_fits>>("StepDelta", "電位ステップ"),
     field<in_state<&S::standby_potential_v>, Potential>("standby", "待機電位"),
     field<in_state<&S::operator_name>, Text>("operator", "測定者氏名"),
     field<in_state<&S::sample_name>, Text>("sample", "測定試料"),
@@ -283,7 +286,7 @@ RecoveredRun check_recovered_run(MainWindow& window, const JournalContents& jour
     copy_fields(kRunFields, now, checked);
     copy_fields(kStopFields, now, checked);
     run.samples = std::min(journal.samples.size(),
-                           static_cast<std::size_t>(std::max<int16_t>(window.state.sample_capacity, 0)));
+                           static_cast<std::size_t>(std::max<int32_t>(window.state.sample_capacity, 0)));
 
     const auto take = [&](const RunField& f, const RunRecordFields& from) {
         Places into = checked;
@@ -291,6 +294,9 @@ RecoveredRun check_recovered_run(MainWindow& window, const JournalContents& jour
         if (it == from.end() ? f.required : !f.take(it->second, window, into))
             run.refused.push_back(f.name);
     };
+    // A run of a program without step recording was recorded otherwise.
+    if (!journal.run.empty() && journal.run.count("StepRecording") == 0)
+        run.settings.StepRecording = kFalse;
     if (journal.run.empty()) {
         run.refused.push_back("すべての設定");
     } else {
@@ -311,6 +317,7 @@ void apply_recovered_run(MainWindow& window, const RecoveredRun& run)
     copy_fields(kStopFields, {checked.settings, checked.sweep}, {s, sweep});
     compute_record_tick_count(s);
     compute_delta_codes(s, d);
+    compute_step_units(s);
 
     // The data file's header describes the sweep as the driver holds it, so
     // the driver gets back the settings the run was made with, in the order

@@ -52,6 +52,14 @@ void startup(MainWindow& window)
     read_deltas_and_ext_channel(s, window.settings);
     compute_delta_codes(s, driver);
     if (!board_keeps_quiet_time(window)) read_quiet_time(s, window.settings);
+    read_step_recording(s, window.settings);
+    compute_step_units(s);
+    // Asking for no channels tells whether the board times its readings
+    // and leaves it taking none until the tick asks.
+    s.board_times_readings =
+        driver.GetAnalogueTimedReadings(nullptr, 0, nullptr, 0) != kNoTimedReadings;
+    window.timed_readings.resize(kTimedReadingsPerCall);
+    window.tick.timed_readings_on = false;
 
     read_driver_ini_path(s, driver);
     read_current_range_key(s, window.settings);

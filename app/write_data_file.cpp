@@ -14,6 +14,7 @@
 #include "formats/column_texts.h"
 #include "state/annotation_summary.h"
 #include "state/current_range.h"
+#include "state/derived_settings.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -178,6 +179,8 @@ DataFileComments data_file_comments(MainWindow& window)
     c.store_full_time = data_file_time_text(s.store_full_time);
     c.merged_cycles = s.merged_cycles;
     c.merged_into = s.cycle_capacity;
+    c.step_recording = records_by_step(s);
+    c.StepDelta = s.StepDelta;
     return c;
 }
 

@@ -172,6 +172,7 @@ const std::vector<CommentRow>& comment_rows()
              c.current_range_a_per_v = *range;
              return true;
          }},
+        {";電位分解能", false, optional_number_into(&DataFileComment::step_resolution_v)},
     };
     return rows;
 }
@@ -326,8 +327,9 @@ std::optional<std::string> Parser::finish()
         if (rows[r].required && !rows_seen_[r])
             return cut_off("注釈行「" + std::string(rows[r].label) + "」がありません");
     const DataFileComment& c = file_.comment;
-    if (!c.time_resolution_s && !(c.x_resolution_v && c.y_resolution_v))
-        return cut_off("注釈行「;時間分解能」または「;ｘ軸分解能」「;ｙ軸分解能」がありません");
+    if (!c.time_resolution_s && !(c.x_resolution_v && c.y_resolution_v) && !c.step_resolution_v)
+        return cut_off(
+            "注釈行「;時間分解能」、「;ｘ軸分解能」「;ｙ軸分解能」または「;電位分解能」がありません");
     return std::nullopt;
 }
 

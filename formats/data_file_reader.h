@@ -30,7 +30,8 @@ struct DataFileComment {
     std::optional<int> sweep_times;  // nothing for an endless sweep
     bool ascending_first = true;
     // Recording on change gives the two resolutions, recording at fixed
-    // intervals the time resolution.
+    // intervals the time resolution, recording at each potential step the
+    // step.
     std::optional<double> x_resolution_v;
     std::optional<double> y_resolution_v;
     std::optional<double> time_resolution_s;
@@ -38,6 +39,7 @@ struct DataFileComment {
     std::optional<double> current_range_a_per_v;
     // Rows this reader does not know, each a whole line, in their order.
     std::vector<std::string> other_rows;
+    std::optional<double> step_resolution_v;
 };
 
 // One sample in volts; extra1 and extra2 stay 0 in a two-column file.

@@ -154,7 +154,9 @@ void write_comment_block(ReplacingFile& file, const DataFileComments& c)
     write_line(file, ";掃引速度 : " + format_number(c.rate_v_per_s, "#0.000 V/s"));
     write_line(file, ";掃引回数 : " + (c.times > 0 ? format_number(c.times, "#0 回") : "エンドレス"));
     write_line(file, std::string(";掃引方向 : ") + (c.direction == 0 ? "上昇" : "下降"));
-    if (c.trigger_event != 0) {
+    if (c.step_recording) {
+        write_line(file, ";電位分解能" + printed_number(c.StepDelta));
+    } else if (c.trigger_event != 0) {
         write_line(file, ";ｘ軸分解能" + printed_number(c.xDelta));
         write_line(file, ";ｙ軸分解能" + printed_number(c.yDelta));
     } else {

@@ -61,6 +61,8 @@ struct DataFileComments {
     // Amperes per volt of the current channel, when known: a line after the
     // resolutions, so that a reader can turn the current column into amperes.
     std::optional<double> current_range_a_per_v;
+    bool step_recording = false;  // recorded at each potential step, whatever trigger_event says
+    float StepDelta = 0.0f;
     // Rows of a file read back that this program does not write itself,
     // each a whole line: they follow the rows above as they were.
     std::vector<std::string> other_rows;

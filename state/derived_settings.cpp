@@ -34,4 +34,19 @@ void compute_delta_codes(MeasurementState& state, AnalogDriver& driver)
     state.y_delta_codes = delta_codes_for(driver, state.nInputChannel1, state.yDelta);
 }
 
+void compute_step_units(MeasurementState& state)
+{
+    constexpr double kUnitsPerCode = 65535.0;
+    const double units =
+        state.volts_per_output_code > 0.0
+            ? static_cast<double>(state.StepDelta) / state.volts_per_output_code * kUnitsPerCode
+            : 1.0;
+    state.step_units = std::isfinite(units) ? std::max(units, 1.0) : 1.0;
+}
+
+bool records_by_step(const MeasurementState& state)
+{
+    return state.StepRecording != 0 && state.board_times_readings;
+}
+
 }  // namespace kurvo

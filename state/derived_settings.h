@@ -18,4 +18,12 @@ int16_t delta_codes_for(AnalogDriver& driver, int16_t channel, float delta_volts
 void compute_record_tick_count(MeasurementState& state);
 void compute_delta_codes(MeasurementState& state, AnalogDriver& driver);
 
+// step_units from StepDelta and the driver scale; a step of 0 or less
+// becomes the smallest step the board's output can make.
+void compute_step_units(MeasurementState& state);
+
+// Whether the tick records at each potential step: asked for, and the
+// board can time its readings.
+bool records_by_step(const MeasurementState& state);
+
 }  // namespace kurvo

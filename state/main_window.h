@@ -30,6 +30,15 @@ struct TickMemory {
     int16_t last_direction = 0;
     int16_t last_sweep_count = 0;
     bool direction_shown = false;  // an indicator was set in this run
+
+    // Recording by potential step: the grid point the output last passed
+    // (1/65535 of an output code), and the direction and cycle of the last
+    // reading seen.
+    bool step_output_known = false;
+    double step_anchor = 0.0;
+    int16_t last_reading_direction = 0;
+    int16_t last_reading_cycle = 0;
+    bool timed_readings_on = false;  // the board reads the channels at its tick
 };
 
 // A trigger whose command waits for the companion's answer. The window goes
@@ -69,6 +78,8 @@ struct MainWindow {
     TriggerWait trigger;
     std::vector<Overlay> overlays;            // saved runs drawn under the live trace
     SeriesState series;
+    // What the tick takes from the board at once, made at startup.
+    std::vector<TimedReading> timed_readings;
 
     AnalogDriver& driver;
     Settings& settings;
@@ -79,5 +90,8 @@ struct MainWindow {
 
 // Interval of IntTimer in milliseconds.
 constexpr int kTimerIntervalMs = 50;
+
+// Readings timed by the board that the tick takes in one call.
+constexpr int32_t kTimedReadingsPerCall = 1024;
 
 }  // namespace kurvo

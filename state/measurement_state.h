@@ -33,11 +33,19 @@ struct MeasurementState {
     int16_t WithExtChannel = 0;
     // Seconds; kept here only for a board that keeps no quiet time itself.
     float QuietTime = 0.0f;
+    // True: record at each potential step, from the board's own readings;
+    // a board that cannot time its readings records by TriggerEvent instead.
+    int16_t StepRecording = kFalse;
+    float StepDelta = 0.001f;      // volts
 
     // Derived from the settings.
     int16_t record_tick_count = 20;
     int16_t x_delta_codes = 1;
     int16_t y_delta_codes = 1;
+    double step_units = 1.0;       // StepDelta in 1/65535 of an output code
+
+    // What the board can do, asked once at startup.
+    bool board_times_readings = false;
 
     // Driver scale, set once at startup.
     int16_t zero_code = 0;

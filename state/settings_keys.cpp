@@ -100,6 +100,14 @@ void write_quiet_time(const MeasurementState& state, const Settings& settings)
     settings.write_ini_number("QuietTime", state.QuietTime);
 }
 
+void read_step_recording(MeasurementState& state, const Settings& settings)
+{
+    // A flag as TriggerEvent: any nonzero value counts as true.
+    state.StepRecording = read_integer(settings, "StepRecording", kFalse);
+    const double step = settings.read_ini_number("StepDelta", 0.001);
+    state.StepDelta = fits_float(step) ? static_cast<float>(step) : 0.001f;
+}
+
 void read_sample_capacity(MeasurementState& state, const Settings& settings)
 {
     // Held between the store of old and the largest one; a value no double
@@ -129,6 +137,13 @@ void write_settings_keys(const MeasurementState& state, const Settings& settings
     settings.write_ini_number("nInputChannel2", state.nInputChannel2);
     settings.write_ini_number("nInputChannel3", state.nInputChannel3);
     settings.write_ini_number("nOutputChannel0", state.nOutputChannel0);
+    // A file that never recorded by step keeps its eleven keys.
+    const bool stepped_before = !settings.read_ini_text("StepRecording", "").empty() ||
+                                !settings.read_ini_text("StepDelta", "").empty();
+    if (state.StepRecording != kFalse || state.StepDelta != 0.001f || stepped_before) {
+        settings.write_ini_number("StepRecording", state.StepRecording);
+        settings.write_ini_number("StepDelta", state.StepDelta);
+    }
     // In microamperes per volt, as the board's analog.ini and method files keep it.
     settings.write_ini_number("CurrentRange", state.CurrentRange * 1e6);
 }

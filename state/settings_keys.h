@@ -7,7 +7,7 @@ namespace kurvo {
 class Settings;
 struct MeasurementState;
 
-// The eleven keys of the main window. Reading never fails: a key that is
+// The keys of the main window. Reading never fails: a key that is
 // missing or holds a value the field cannot take falls back as documented
 // beside each key in settings_keys.cpp.
 void read_sample_number_and_channels(MeasurementState& state, const Settings& settings);
@@ -23,6 +23,11 @@ void write_quiet_time(const MeasurementState& state, const Settings& settings);
 // Writes "SampleNumber" alone: it is kept as soon as it changes, so that a
 // crash cannot make the program propose a number it has used.
 void write_sample_number(const MeasurementState& state, const Settings& settings);
+
+// Recording by potential step and its step; written with the others once
+// they differ from their defaults or the file holds them.
+void read_step_recording(MeasurementState& state, const Settings& settings);
+
 // The store's size, read once before the store is made; only read, never
 // written: it is set by editing the settings file.
 void read_sample_capacity(MeasurementState& state, const Settings& settings);

@@ -18,6 +18,7 @@
 #include "base/cp932.h"
 #include "base/simulated_clock.h"
 #include "boards/simulated/simulated_board.h"
+#include "formats/data_file_reader.h"
 #include "formats/journal_file.h"
 #include "state/main_window.h"
 #include "state/settings.h"
@@ -84,7 +85,12 @@ TEST(SimulateOptionsTest, ReadsEveryOption)
     EXPECT_EQ(o.y_delta_v, 0.005);
     EXPECT_EQ(o.extra_channels, true);
     EXPECT_FALSE(o.interval_s);
+    EXPECT_FALSE(o.step_v);
     EXPECT_EQ(o.output, "run.esv");
+
+    const SimulateOptions step = parsed({"--step=0.002", "--capacity", "2000000", "s.esv"});
+    EXPECT_EQ(step.step_v, 0.002);
+    EXPECT_EQ(step.capacity, 2000000);
 
     const SimulateOptions plain = parsed({"out.csv"});
     EXPECT_FALSE(plain.preset || plain.rate_v_per_s || plain.cycles || plain.extra_channels ||
@@ -131,11 +137,18 @@ TEST(SimulateOptionsTest, BadOptionsSayWhatIsWrong)
         {{"--interval", "1638.4", "a.esv"}, "1638"},  // more timer ticks than the program counts
         {{"--change", "0.01", "a.esv"}, "--change"},
         {{"--change", "0.01,0", "a.esv"}, "--change"},
-        {{"--interval", "1", "--change", "0.01,0.01", "a.esv"}, "同時"},
+        {{"--interval", "1", "--change", "0.01,0.01", "a.esv"}, "一つだけ"},
         {{"--seed", "a.esv"}, "--seed"},
         {{"--seed", "-1", "a.esv"}, "--seed"},
         {{"--seed", "1.5", "a.esv"}, "--seed"},
         {{"--seed", "18446744073709551616", "a.esv"}, "18446744073709551615"},
+        {{"--step", "0.001", "--interval", "1", "a.esv"}, "一つだけ"},
+        {{"--step", "0", "a.esv"}, "--step"},
+        {{"--step", "2", "a.esv"}, "1 V"},
+        {{"--step", "1mV", "a.esv"}, "1mV"},
+        {{"--capacity", "100", "a.esv"}, "8192〜2000000"},
+        {{"--capacity", "2000001", "a.esv"}, "--capacity"},
+        {{"--capacity", "1e6", "a.esv"}, "--capacity"},
     };
     for (const auto& c : cases) {
         SimulateOptions options;
@@ -579,6 +592,49 @@ TEST_F(HeadlessRunTest, AFullStoreIsSaidBesideTheFileAndInIt)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind(";記録領域満杯 = ", 0), 0u) << lines.back();
     EXPECT_NE(lines.back().find(" 以降の測定値は記録されていません"), std::string::npos);
+}
+
+// Recording at each potential step puts the samples one step apart at any
+// rate, as long as the board reads at least once a step: at 2 V/s on the
+// factory 1 ms tick every reading is a sample, 2 mV apart, and a 0.5 ms
+// tick brings them to 1 mV.
+TEST_F(HeadlessRunTest, StepRecordingLaysTheSamplesOneStepApart)
+{
+    const struct {
+        const char* rate;
+        int tick_us;
+        double spacing_mv;
+    } cases[] = {{"0.5", 1000, 1.0}, {"1", 1000, 1.0}, {"2", 500, 1.0}, {"2", 1000, 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rate << " V/s, " << c.tick_us << " us");
+        TempDir folder;
+        std::ofstream(folder.path() / "analog.ini")
+            << "[Board]\nTickMicroseconds=" << c.tick_us << "\n";
+        const auto file = folder.path() / "step.esv";
+        const SimulateResult result = run_simulation(
+            parsed({"--step", "0.001", "--rate", c.rate, "--capacity", "20000", file.string()}),
+            folder.path(), kStart);
+        ASSERT_EQ(result.error, "");
+        const DataFileReadResult read = read_data_file(file);
+        ASSERT_TRUE(read.file) << read.error;
+        EXPECT_EQ(read.file->comment.step_resolution_v, 0.001);
+        const std::vector<SamplePart> parts = sample_parts(*read.file);
+        ASSERT_EQ(parts.size(), 3u);
+        for (const SamplePart& part : parts) {
+            // Each cycle sweeps 4 V: from 0 V to +1 V, to -1 V and back.
+            const double spacing_mv = 4000.0 / static_cast<double>(part.end - part.first);
+            EXPECT_NEAR(spacing_mv, c.spacing_mv, 0.02 * c.spacing_mv) << part.number;
+            double lowest = 10.0;
+            double highest = -10.0;
+            for (std::size_t i = part.first; i < part.end; ++i) {
+                lowest = std::min(lowest, read.file->samples[i].x);
+                highest = std::max(highest, read.file->samples[i].x);
+            }
+            EXPECT_NEAR(lowest, -1.0, 0.02);
+            EXPECT_NEAR(highest, 1.0, 0.02);
+        }
+        EXPECT_TRUE(has_line(lines_of(file), ";電位分解能 .001 "));
+    }
 }
 
 // The run is reported as failed, and leaves no journal of an unsaved run

@@ -17,10 +17,14 @@
 #include "app/commands.h"
 #include "app/document.h"
 #include "app/run_journal.h"
+#include "app/sample_store.h"
 #include "app/window_lifecycle.h"
 #include "app/write_data_file.h"
+#include "base/cp932.h"
+#include "base/number_text.h"
 #include "boards/simulated/simulated_board.h"
 #include "formats/journal_file.h"
+#include "state/derived_settings.h"
 #include "state/main_window.h"
 #include "state/settings.h"
 #include "tests/support/fake_window.h"
@@ -120,6 +124,38 @@ TEST_F(RunJournal, YesRestoresTheMeasurementAndSavesTheSameFile)
     // The restored measurement is journalled by the new program, which holds it.
     EXPECT_EQ(journals().size(), 1u);
     EXPECT_TRUE(abandoned_journals(state.path()).empty());
+}
+
+// A store as a start with SampleCapacity would make it.
+void make_store(MainWindow& window, int32_t capacity)
+{
+    window.state.sample_capacity = capacity;
+    create_sample_store(window.state);
+}
+
+// A run recorded at each potential step into a store of more than 32767
+// samples comes back whole, and how it was recorded with it.
+TEST_F(RunJournal, AStepRecordingBeyond32767SamplesComesBackWhole)
+{
+    annotate = [](MainWindow& w) {
+        make_store(w, 60000);
+        w.state.StepRecording = kTrue;
+        w.state.StepDelta = 0.0001f;  // finer than the readings: every one is a sample
+        compute_step_units(w.state);
+    };
+    const std::string expected = crashed_run();
+    EXPECT_GT(samples, 32767);
+    EXPECT_NE(expected.find(to_cp932(";電位分解能" + number_text(0.0001f) + " ")), std::string::npos);
+
+    Program next(state.path());
+    make_store(next.window, 60000);
+    next.ui.answers = {Answer::Yes};
+    offer_recovery(next.window);
+    EXPECT_EQ(next.window.state.sample_count, samples);
+    EXPECT_EQ(next.window.state.StepRecording, kTrue);
+    const std::filesystem::path file = state.path() / "recovered.esv";
+    ASSERT_TRUE(write_data_file(next.window, file.string()));
+    EXPECT_EQ(file_bytes(file), expected);
 }
 
 // Annotation texts of 10,000 characters each are more than one journal

@@ -62,6 +62,10 @@ TEST_F(WindowLifecycle, FirstStartWithoutSettingsFileUsesDefaults)
     EXPECT_EQ(s.x_delta_codes, 4);  // 0.01 V at 10/4096 V per code
     EXPECT_EQ(s.y_delta_codes, 4);
     EXPECT_EQ(s.WithExtChannel, 0);
+    EXPECT_EQ(s.StepRecording, kFalse);
+    EXPECT_FLOAT_EQ(s.StepDelta, 0.001f);
+    EXPECT_NEAR(s.step_units, 0.001 / (10.0 / 4096) * 65535, 0.01);
+    EXPECT_FALSE(s.board_times_readings);  // the fake board reads only when asked
 
     EXPECT_EQ(s.zero_code, 2048);
     EXPECT_DOUBLE_EQ(s.volts_per_output_code, 10.0 / 4096);
@@ -137,6 +141,8 @@ double field_of(const MainWindow& w, const std::string& key)
     if (key == "yDelta") return s.yDelta;
     if (key == "WithExtChannel") return s.WithExtChannel;
     if (key == "SampleCapacity") return s.sample_capacity;
+    if (key == "StepRecording") return s.StepRecording;
+    if (key == "StepDelta") return s.StepDelta;
     ADD_FAILURE() << "unknown key " << key;
     return 0;
 }
@@ -176,6 +182,10 @@ TEST_F(WindowLifecycle, StoredValuesAreReadClampedOrRefused)
         {"WithExtChannel", "99999", 32767},
         {"WithExtChannel", "-1e9", -32768},
         {"WithExtChannel", "0", 0},
+        {"StepRecording", "-1", -1},
+        {"StepRecording", "abc", 0},
+        {"StepDelta", "0.0005", 0.0005},
+        {"StepDelta", "1e999", 0.001},     // no float holds it: default
         {"SampleCapacity", "2000000", 2000000},
         {"SampleCapacity", "100000.4", 100000},
         {"SampleCapacity", "9e9", 2000000},  // held to the largest store
@@ -280,11 +290,13 @@ TEST_F(WindowLifecycle, OverlongAndForeignLinesDoNotDisturbTheKeys)
     EXPECT_NE(text.find("[Other]\nSampleNumber=4"), std::string::npos);
 }
 
-TEST_F(WindowLifecycle, ShutdownClosesTheDriverAndWritesElevenKeysInOrder)
+TEST_F(WindowLifecycle, ShutdownClosesTheDriverAndWritesItsKeysInOrder)
 {
     startup(window);
     driver.calls.clear();
     window.state.SampleNumber = 13;
+    window.state.StepRecording = kTrue;
+    window.state.StepDelta = 0.0025f;
     window.state.TimeInterval = 0.1f;
     window.state.TriggerEvent = kFalse;
     window.state.nInputChannel1 = 3;
@@ -294,7 +306,8 @@ TEST_F(WindowLifecycle, ShutdownClosesTheDriverAndWritesElevenKeysInOrder)
     const std::string text = settings_file();
     const char* keys[] = {"SampleNumber", "TriggerEvent", "TimeInterval", "xDelta",
                           "yDelta", "WithExtChannel", "nInputChannel0", "nInputChannel1",
-                          "nInputChannel2", "nInputChannel3", "nOutputChannel0"};
+                          "nInputChannel2", "nInputChannel3", "nOutputChannel0",
+                          "StepRecording", "StepDelta"};
     std::size_t at = 0;
     for (const char* key : keys) {
         const std::size_t found = text.find(std::string("\n") + key + "=", at);
@@ -310,6 +323,8 @@ TEST_F(WindowLifecycle, ShutdownClosesTheDriverAndWritesElevenKeysInOrder)
     EXPECT_FLOAT_EQ(again.state.TimeInterval, 0.1f);
     EXPECT_EQ(again.state.TriggerEvent, kFalse);
     EXPECT_EQ(again.state.nInputChannel1, 3);
+    EXPECT_EQ(again.state.StepRecording, kTrue);
+    EXPECT_FLOAT_EQ(again.state.StepDelta, 0.0025f);
     EXPECT_EQ(again.state.record_tick_count, 2);
 }
 

@@ -34,15 +34,18 @@ struct Recording {
     std::string driver_name;
 };
 
-// One whole default sweep through the window's logic, as an operator runs it.
+// One whole default sweep through the window's logic, as an operator runs
+// it, recorded on change or at each potential step.
 Recording record_a_sweep(AnalogDriver& driver, testing::ManualClock& clock,
-                         const std::filesystem::path& folder)
+                         const std::filesystem::path& folder, bool by_step)
 {
     Settings settings{"kurvo", folder};
     testing::FakeWindow ui;
     ui.client = {960, 720};
     MainWindow window{driver, settings, clock, ui.ports()};
     startup(window);
+    EXPECT_TRUE(window.state.board_times_readings);
+    window.state.StepRecording = by_step ? kTrue : kFalse;
     run_command(window, Control::ContinueButton);
     testing::tick_until_sweep_ends(window, clock, ui, 70 * 20);
     EXPECT_EQ(window.state.sweep_running, 0) << "the sweep did not end by itself";
@@ -63,13 +66,18 @@ int64_t manual_now_us(void* context)
     return static_cast<testing::ManualClock*>(context)->steady_now().count();
 }
 
-TEST(LoadedDriver, ExampleLibraryRecordsExactlyWhatTheBuiltInBoardRecords)
+class ExampleLibrary : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ExampleLibrary, RecordsExactlyWhatTheBuiltInBoardRecords)
 {
+    const bool by_step = GetParam();
     testing::TempDir built_in_folder;
     testing::ManualClock built_in_clock;
     SimulatedBoard built_in{built_in_clock, built_in_folder.path()};
-    const Recording expected = record_a_sweep(built_in, built_in_clock, built_in_folder.path());
-    ASSERT_GT(expected.x.size(), 200u);
+    const Recording expected =
+        record_a_sweep(built_in, built_in_clock, built_in_folder.path(), by_step);
+    // By step, the 12 V of the sweep fill the store of 8192 in its third cycle.
+    ASSERT_GT(expected.x.size(), by_step ? 8191u : 200u);
     ASSERT_EQ(expected.cycle_starts.size(), 3u);
 
     // The library's board keeps its INI file in the configuration folder.
@@ -90,7 +98,8 @@ TEST(LoadedDriver, ExampleLibraryRecordsExactlyWhatTheBuiltInBoardRecords)
     ASSERT_NE(use_clock, nullptr);
     use_clock(&manual_now_us, &library_clock);
 
-    const Recording loaded = record_a_sweep(*choice.driver, library_clock, library_folder.path());
+    const Recording loaded =
+        record_a_sweep(*choice.driver, library_clock, library_folder.path(), by_step);
     use_clock(nullptr, nullptr);
     dlclose(library);
 
@@ -99,6 +108,9 @@ TEST(LoadedDriver, ExampleLibraryRecordsExactlyWhatTheBuiltInBoardRecords)
     EXPECT_EQ(loaded.cycle_starts, expected.cycle_starts);
     EXPECT_EQ(loaded.driver_name, expected.driver_name);
 }
+
+INSTANTIATE_TEST_SUITE_P(LoadedDriver, ExampleLibrary, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "ByStep" : "OnChange"; });
 
 // The optional operations: a library without them loads and answers as a
 // board without them; half a group counts as none; the example library has

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "state/derived_settings.h"
 #include "tests/support/document_fixture.h"
 
 namespace kurvo {
@@ -312,8 +313,9 @@ TEST_P(CommentRows, RowReadsAsExpected)
     const Lines lines = write_and_read();
 
     // Title and the example's 21 lines of blocks and labels, then rows 1 to
-    // 13 and either both resolutions or the time resolution.
-    const std::size_t block_size = window.state.TriggerEvent != 0 ? 15 : 14;
+    // 13 and either both resolutions, the time resolution or the step.
+    const std::size_t block_size =
+        !records_by_step(window.state) && window.state.TriggerEvent != 0 ? 15 : 14;
     ASSERT_EQ(lines.size(), 22 + block_size);
     ASSERT_LT(c.row, block_size);
     EXPECT_EQ(lines[22 + c.row], c.expected);
@@ -344,6 +346,19 @@ INSTANTIATE_TEST_SUITE_P(
                         s.TimeInterval = 2.0f;
                     },
                     13, ";時間分解能 2 "},
+        CommentCase{"StepBased",
+                    [](auto&, auto& s) {
+                        s.StepRecording = kTrue;
+                        s.board_times_readings = true;
+                        s.StepDelta = 0.001f;
+                    },
+                    13, ";電位分解能 .001 "},
+        CommentCase{"StepAskedOfABoardThatCannotTimeItsReadings",
+                    [](auto&, auto& s) {
+                        s.StepRecording = kTrue;
+                        s.StepDelta = 0.001f;
+                    },
+                    13, ";ｘ軸分解能 .01 "},
         CommentCase{"TimesNeverSet",
                     [](auto&, auto& s) {
                         s.run_start_time.reset();

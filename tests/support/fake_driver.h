@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ public:
     int input_reads = 0;
     // Input channels on a converter of another scale.
     std::map<int16_t, double> volts_per_code_of_channel;
+    // Readings the board timed itself, handed over (and gone) at the next
+    // call; nothing: a board that cannot time its readings.
+    std::optional<std::deque<TimedReading>> timed;
+    std::vector<int16_t> timed_channels;  // as last asked for
+    int timed_calls = 0;
 
     double volts_per_code() const { return maximum / 1000.0 / extent; }
 
@@ -116,6 +122,19 @@ public:
         if (!current_range) return -1;
         current_range = v;
         return log("SetAnalogueCurrentRange", u, static_cast<long>(v));
+    }
+    int32_t GetAnalogueTimedReadings(const int16_t* channels, int16_t channel_count,
+                                     TimedReading* readings, int32_t capacity) override
+    {
+        if (!timed) return kNoTimedReadings;
+        ++timed_calls;
+        timed_channels.assign(channels, channels + (channels ? channel_count : 0));
+        int32_t placed = 0;
+        for (; placed < capacity && !timed->empty(); ++placed) {
+            readings[placed] = timed->front();
+            timed->pop_front();
+        }
+        return placed;
     }
 
     int count(const std::string& call) const
