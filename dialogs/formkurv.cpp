@@ -18,6 +18,7 @@ namespace {
 const char* const kIntervalOutOfRange =
     "測定間隔は -1638 秒から 1638 秒までの値を入力して下さい。";
 const char* const kThresholdTooLarge = "変化量域値が大きすぎます。";
+const char* const kStepTooLarge = "電位ステップが大きすぎます。";
 const char* const kNotANumber = "を数値で入力して下さい。";
 
 bool fits_single(double v) { return std::fabs(v) <= FLT_MAX; }
@@ -43,14 +44,19 @@ void FormKurvoDlg::open(MainWindow& window)
     CheckExtChannel = s.WithExtChannel == 0   ? CheckState::Cleared
                       : s.WithExtChannel == 1 ? CheckState::Checked
                                               : CheckState::Greyed;
-    // Any nonzero TriggerEvent counts as true, as everywhere else.
-    if (s.TriggerEvent != kFalse)
+    step_available = s.board_times_readings;
+    // Any nonzero TriggerEvent counts as true, as everywhere else; with a
+    // board that cannot time its readings, the method that then records.
+    if (records_by_step(s))
+        step_click(window);
+    else if (s.TriggerEvent != kFalse)
         data_click(window);
     else
         time_click(window);
     TextOnTimeInterval = number_text(s.TimeInterval);
     TextOnDataX = number_text(s.xDelta);
     TextOnDataY = number_text(s.yDelta);
+    TextOnStep = number_text(s.StepDelta);
     is_open = true;
 }
 
@@ -58,16 +64,31 @@ void FormKurvoDlg::time_click(MainWindow&)
 {
     OptionOnTime = true;
     OptionOnData = false;
+    OptionOnStep = false;
     time_row_enabled = true;
     data_rows_enabled = false;
+    step_row_enabled = false;
 }
 
 void FormKurvoDlg::data_click(MainWindow&)
 {
     OptionOnTime = false;
     OptionOnData = true;
+    OptionOnStep = false;
     time_row_enabled = false;
     data_rows_enabled = true;
+    step_row_enabled = false;
+}
+
+void FormKurvoDlg::step_click(MainWindow&)
+{
+    if (!step_available) return;
+    OptionOnTime = false;
+    OptionOnData = false;
+    OptionOnStep = true;
+    time_row_enabled = false;
+    data_rows_enabled = false;
+    step_row_enabled = true;
 }
 
 bool FormKurvoDlg::ok(MainWindow& window)
@@ -103,6 +124,9 @@ std::variant<RecordingWrite, Refusal<FormKurvoDlg>> FormKurvoDlg::check() const
     const auto time_interval = static_cast<float>(*interval);
     if (!threshold_fits(*x)) return refuse(&FormKurvoDlg::TextOnDataX, kThresholdTooLarge);
     if (!threshold_fits(*y)) return refuse(&FormKurvoDlg::TextOnDataY, kThresholdTooLarge);
+    const std::optional<double> step = typed_number(TextOnStep);
+    if (!step) return refuse(&FormKurvoDlg::TextOnStep, std::string("電位ステップ") + kNotANumber);
+    if (!threshold_fits(*step)) return refuse(&FormKurvoDlg::TextOnStep, kStepTooLarge);
 
     RecordingWrite w;
     w.keep_ext_channel = CheckExtChannel == CheckState::Greyed;
@@ -111,6 +135,8 @@ std::variant<RecordingWrite, Refusal<FormKurvoDlg>> FormKurvoDlg::check() const
     w.TimeInterval = time_interval;
     w.xDelta = static_cast<float>(*x);
     w.yDelta = static_cast<float>(*y);
+    w.StepRecording = OptionOnStep && step_available ? kTrue : kFalse;
+    w.StepDelta = static_cast<float>(*step);
     return w;
 }
 
@@ -125,6 +151,9 @@ void FormKurvoDlg::write(MainWindow& window, const RecordingWrite& w)
     s.yDelta = w.yDelta;
     // Thresholds whose codes exceed the 16-bit range are held at 32767 codes.
     compute_delta_codes(s, window.driver);
+    if (w.StepRecording) s.StepRecording = *w.StepRecording;
+    if (w.StepDelta) s.StepDelta = *w.StepDelta;
+    compute_step_units(s);
 }
 
 void FormKurvoDlg::cancel(MainWindow&) { is_open = false; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -18,12 +19,19 @@ struct RecordingWrite {
     float TimeInterval = 0.0f;
     float xDelta = 0.0f;
     float yDelta = 0.0f;
+    // Recording by potential step; left out, the present setting stays.
+    std::optional<int16_t> StepRecording;
+    std::optional<float> StepDelta;
 };
 
 // Help topic of the recording method dialog.
 constexpr int kRecordingHelpContext = 1000;
 
 enum class CheckState { Cleared, Checked, Greyed };
+
+// What the recording dialog says when the board cannot time its readings.
+inline constexpr const char* kStepNeedsBoard =
+    "電位ステップ毎の記録には、読み取りの時刻を刻めるボードが必要です。";
 
 // The recording method dialog "記録方法の設定": the form as the operator sees
 // it, and one function per operator action. It edits the recording settings
@@ -34,20 +42,27 @@ class FormKurvoDlg {
 public:
     bool OptionOnTime = false;
     bool OptionOnData = false;
+    bool OptionOnStep = false;
     std::string TextOnTimeInterval = "Text1";
     std::string TextOnDataX = "Text2";
     std::string TextOnDataY = "Text3";
+    std::string TextOnStep = "Text4";
     CheckState CheckExtChannel = CheckState::Cleared;
     // The box offers the greyed state only when it opened greyed: a stored
     // WithExtChannel other than 0 or 1, kept as it is while the box stays grey.
     bool ext_channel_can_grey = false;
     bool time_row_enabled = true;   // LabelOnTime, TextOnTimeInterval
     bool data_rows_enabled = true;  // LabelOnDataX, TextOnDataX, LabelOnDataY, TextOnDataY
+    bool step_row_enabled = true;   // LabelOnStep, TextOnStep
+    // Step recording needs a board that times its readings; without one
+    // OptionOnStep is disabled and LabelStepNeedsBoard says why.
+    bool step_available = true;
     bool is_open = false;
 
     void open(MainWindow& window);
     void time_click(MainWindow& window);  // OptionOnTime chosen
     void data_click(MainWindow& window);  // OptionOnData chosen
+    void step_click(MainWindow& window);  // OptionOnStep chosen
     // Writes the form and closes; a message instead keeps the dialog open
     // with nothing written. Returns whether it closed.
     bool ok(MainWindow& window);

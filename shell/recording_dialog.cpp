@@ -47,7 +47,7 @@ RecordingDialog::RecordingDialog(FormKurvoDlg& form, MainWindow& window, QWidget
 {
     setObjectName("FormKurvoDlg");
     setWindowTitle("記録方法の設定");
-    place_frame(*this, 1980, 1605, 6420, 3780);
+    place_frame(*this, 1980, 1605, 6420, 5340);
 
     on_time_ = new QRadioButton("一定時間毎に記録", this);
     place(*this, on_time_, "OptionOnTime", 240, 240, 3495, 375);
@@ -59,14 +59,20 @@ RecordingDialog::RecordingDialog(FormKurvoDlg& form, MainWindow& window, QWidget
     x_delta_ = text_box("TextOnDataX", 1800);
     y_label_ = label("LabelOnDataY", "Ｙ変化量域値[V]:", 2280, 1935, 375);
     y_delta_ = text_box("TextOnDataY", 2280);
+    on_step_ = new QRadioButton("電位ステップ毎に記録", this);
+    place(*this, on_step_, "OptionOnStep", 240, 2880, 3495, 270);
+    step_label_ = label("LabelOnStep", "電位ステップ[V]:", 3360, 1935, 375);
+    step_ = text_box("TextOnStep", 3360);
+    step_needs_board_ = label("LabelStepNeedsBoard", kStepNeedsBoard, 3840, 5580, 540);
+    step_needs_board_->setWordWrap(true);
     ext_channel_ = new QCheckBox("随伴計測チャンネルも同時に記録", this);
-    place(*this, ext_channel_, "CheckExtChannel", 240, 3000, 4335, 270);
+    place(*this, ext_channel_, "CheckExtChannel", 240, 4560, 4335, 270);
 
     const auto [ok, cancel, help] = place_dialog_buttons(
         *this, {4800, 360, 1080, 2760, 1215}, [this] { act([this] { form_.help(window_); }); });
 
-    set_tab_order({ok, cancel, help, on_time_, on_data_, ext_channel_, interval_, x_delta_,
-                   y_delta_});
+    set_tab_order({ok, cancel, help, on_time_, on_data_, on_step_, ext_channel_, interval_,
+                   x_delta_, y_delta_, step_});
 
     connect(ok, &QPushButton::clicked, this, [this] {
         act([this] { form_.ok(window_); });
@@ -77,6 +83,8 @@ RecordingDialog::RecordingDialog(FormKurvoDlg& form, MainWindow& window, QWidget
             [this] { act([this] { form_.time_click(window_); }); });
     connect(on_data_, &QRadioButton::clicked, this,
             [this] { act([this] { form_.data_click(window_); }); });
+    connect(on_step_, &QRadioButton::clicked, this,
+            [this] { act([this] { form_.step_click(window_); }); });
 
     show_form();
     ok->setFocus();
@@ -99,15 +107,21 @@ void RecordingDialog::show_form()
 {
     on_time_->setChecked(form_.OptionOnTime);
     on_data_->setChecked(form_.OptionOnData);
-    tab_to_selected({on_time_, on_data_});
+    on_step_->setChecked(form_.OptionOnStep);
+    on_step_->setEnabled(form_.step_available);
+    step_needs_board_->setVisible(!form_.step_available);
+    tab_to_selected({on_time_, on_data_, on_step_});
     interval_->setText(q(form_.TextOnTimeInterval));
     x_delta_->setText(q(form_.TextOnDataX));
     y_delta_->setText(q(form_.TextOnDataY));
+    step_->setText(q(form_.TextOnStep));
     for (QWidget* w : {static_cast<QWidget*>(on_time_label_), static_cast<QWidget*>(interval_)})
         w->setEnabled(form_.time_row_enabled);
     for (QWidget* w : {static_cast<QWidget*>(x_label_), static_cast<QWidget*>(x_delta_),
                        static_cast<QWidget*>(y_label_), static_cast<QWidget*>(y_delta_)})
         w->setEnabled(form_.data_rows_enabled);
+    for (QWidget* w : {static_cast<QWidget*>(step_label_), static_cast<QWidget*>(step_)})
+        w->setEnabled(form_.step_row_enabled);
     ext_channel_->setTristate(form_.ext_channel_can_grey);
     ext_channel_->setCheckState(qt_state(form_.CheckExtChannel));
 }
@@ -116,9 +130,11 @@ void RecordingDialog::take_form()
 {
     form_.OptionOnTime = on_time_->isChecked();
     form_.OptionOnData = on_data_->isChecked();
+    form_.OptionOnStep = on_step_->isChecked();
     form_.TextOnTimeInterval = interval_->text().toStdString();
     form_.TextOnDataX = x_delta_->text().toStdString();
     form_.TextOnDataY = y_delta_->text().toStdString();
+    form_.TextOnStep = step_->text().toStdString();
     form_.CheckExtChannel = form_state(ext_channel_->checkState());
 }
 

@@ -37,12 +37,16 @@ private:
     MainWindow& window_;
     QRadioButton* on_time_ = nullptr;
     QRadioButton* on_data_ = nullptr;
+    QRadioButton* on_step_ = nullptr;
     QLabel* on_time_label_ = nullptr;
     QLabel* x_label_ = nullptr;
     QLabel* y_label_ = nullptr;
+    QLabel* step_label_ = nullptr;
+    QLabel* step_needs_board_ = nullptr;
     QLineEdit* interval_ = nullptr;
     QLineEdit* x_delta_ = nullptr;
     QLineEdit* y_delta_ = nullptr;
+    QLineEdit* step_ = nullptr;
     QCheckBox* ext_channel_ = nullptr;
 };
 

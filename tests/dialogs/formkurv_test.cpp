@@ -310,6 +310,74 @@ TEST_F(RecordingDialog, HandEditedTriggerEventIsKeptUntilConfirmed)
     EXPECT_EQ(window.state.TriggerEvent, kTrue);
 }
 
+// Recording at each potential step is offered by a board that times its
+// readings; another board opens with the method it records by instead, and
+// says why the step is not offered.
+TEST_F(RecordingDialog, StepRecordingIsOfferedByABoardThatTimesItsReadings)
+{
+    window.state.StepRecording = kTrue;
+    window.state.StepDelta = 0.002f;
+    for (const bool times : {true, false}) {
+        SCOPED_TRACE(times);
+        window.state.board_times_readings = times;
+        FormKurvoDlg seen;
+        open_from_menu([&](FormKurvoDlg& form) {
+            seen = form;
+            form.step_click(window);
+            EXPECT_EQ(form.OptionOnStep, times);
+            EXPECT_EQ(form.OptionOnData, !times);
+            form.cancel(window);
+        });
+        EXPECT_EQ(seen.step_available, times);
+        EXPECT_EQ(seen.OptionOnStep, times);
+        EXPECT_EQ(seen.OptionOnData, !times);  // TriggerEvent records instead
+        EXPECT_EQ(seen.step_row_enabled, times);
+        EXPECT_EQ(seen.data_rows_enabled, !times);
+        EXPECT_FALSE(seen.time_row_enabled);
+        EXPECT_EQ(seen.TextOnStep, " .002");
+        EXPECT_EQ(window.state.StepRecording, kTrue);  // cancelled: as it was
+    }
+}
+
+TEST_F(RecordingDialog, OkWritesTheStepWhicheverMethodIsChosen)
+{
+    window.state.board_times_readings = true;
+    open_from_menu([&](FormKurvoDlg& form) {
+        form.step_click(window);
+        EXPECT_FALSE(form.time_row_enabled || form.data_rows_enabled);
+        form.TextOnStep = "0.0005";
+        EXPECT_TRUE(form.ok(window));
+    });
+    EXPECT_EQ(window.state.StepRecording, kTrue);
+    EXPECT_EQ(window.state.TriggerEvent, kFalse);  // neither of the others
+    EXPECT_FLOAT_EQ(window.state.StepDelta, 0.0005f);
+    EXPECT_NEAR(window.state.step_units, 0.0005 / (10.0 / 4096) * 65535, 0.01);
+
+    open_from_menu([&](FormKurvoDlg& form) {
+        form.data_click(window);
+        form.TextOnStep = "0.003";
+        EXPECT_TRUE(form.ok(window));
+    });
+    EXPECT_EQ(window.state.StepRecording, kFalse);
+    EXPECT_EQ(window.state.TriggerEvent, kTrue);
+    EXPECT_FLOAT_EQ(window.state.StepDelta, 0.003f);
+
+    const struct {
+        const char* text;
+        const char* message;
+    } refused[] = {{"abc", "電位ステップを数値で入力して下さい。"},
+                   {"1e39", "電位ステップが大きすぎます。"}};
+    for (const auto& c : refused) {
+        ui.messages.clear();
+        open_from_menu([&](FormKurvoDlg& form) {
+            form.TextOnStep = c.text;
+            EXPECT_FALSE(form.ok(window));
+        });
+        EXPECT_EQ(messages(), Strings{c.message});
+        EXPECT_FLOAT_EQ(window.state.StepDelta, 0.003f);
+    }
+}
+
 TEST_F(RecordingDialog, HelpOpensItsTopic)
 {
     open_from_menu([&](FormKurvoDlg& form) { form.help(window); });

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -460,6 +461,54 @@ TEST_F(SettingsDialogKeys, RecordingTabOrderSkipsTheDisabledRows)
         expected.insert(expected.end(), rows.begin(), rows.end());
         EXPECT_EQ(tab_chain(), expected);
     }
+}
+
+// On the simulated board, which times its readings, the operator picks
+// recording at each potential step and types the step.
+TEST_F(SettingsDialogsFromTheMenu, RecordingDialogChoosesTheStep)
+{
+    window.show();
+    bool saw_dialog = false;
+    when_open<shell::RecordingDialog>([&](shell::RecordingDialog* dialog) {
+        saw_dialog = true;
+        EXPECT_FALSE(child<QLabel>(dialog, "LabelStepNeedsBoard")->isVisible());
+        auto* step = child<QLineEdit>(dialog, "TextOnStep");
+        EXPECT_EQ(step->text().toStdString(), " .001");
+        EXPECT_FALSE(step->isEnabled());
+        QTest::mouseClick(child<QRadioButton>(dialog, "OptionOnStep"), Qt::LeftButton);
+        EXPECT_TRUE(step->isEnabled());
+        EXPECT_FALSE(child<QLineEdit>(dialog, "TextOnDataX")->isEnabled());
+        EXPECT_FALSE(child<QLineEdit>(dialog, "TextOnTimeInterval")->isEnabled());
+        retype(step, "0.002");
+        QTest::keyClick(step, Qt::Key_Return);
+    });
+    window.action(Control::ID_SETUP_RECORD)->trigger();
+
+    ASSERT_TRUE(saw_dialog);
+    const MeasurementState& s = window.logic().state;
+    EXPECT_EQ(s.StepRecording, kTrue);
+    EXPECT_FLOAT_EQ(s.StepDelta, 0.002f);
+    EXPECT_TRUE(answerer.texts.empty());
+}
+
+// A board that cannot time its readings: the option is disabled, the
+// dialog says why, and the arrow keys pass it by.
+TEST_F(SettingsDialogKeys, StepRecordingNeedsABoardThatTimesItsReadings)
+{
+    FormKurvoDlg form;
+    form.open(logic);
+    shell::RecordingDialog dialog(form, logic, nullptr);
+    show(dialog);
+    auto* on_step = child<QRadioButton>(&dialog, "OptionOnStep");
+    EXPECT_FALSE(on_step->isEnabled());
+    auto* note = child<QLabel>(&dialog, "LabelStepNeedsBoard");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(), kStepNeedsBoard);
+    auto* on_data = child<QRadioButton>(&dialog, "OptionOnData");
+    on_data->setFocus();
+    QTest::keyClick(on_data, Qt::Key_Down);
+    EXPECT_FALSE(on_step->isChecked());
+    EXPECT_FALSE(child<QLineEdit>(&dialog, "TextOnStep")->isEnabled());
 }
 
 TEST_F(SettingsDialogKeys, ArrowKeysSwitchTheRecordingMethod)
