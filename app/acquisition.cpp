@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/current_display.h"
-#include "app/plot_view.h"
 #include "app/run_control.h"
 #include "app/run_hold.h"
 #include "app/run_journal.h"
 #include "app/sample_store.h"
 #include "app/series_run.h"
+#include "app/trace_drawing.h"
 #include "app/trigger.h"
 #include "base/number_text.h"
 #include "state/derived_settings.h"

@@ -1,6 +1,7 @@
 #include "app/chart_rect.h"
 #include "app/document.h"
 #include "app/plot_view.h"
+#include "app/trace_drawing.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -8,9 +9,8 @@ namespace kurvo {
 void copy_chart_picture(MainWindow& window)
 {
     if (window.saving) return;
-    MeasurementState& s = window.state;
-    // The whole trace, not only as far as the ticks have redrawn it.
-    while (s.sample_count > 1 && s.plotted_index < s.sample_count - 1) draw_new_samples(window);
+    // The samples recorded since the last tick too.
+    draw_new_samples(window);
     const ChartRect chart = visible_chart(window);
     window.ui.surface.copy_picture(chart.left, chart.top, chart.right, chart.bottom);
 }

@@ -8,6 +8,7 @@
 #include "app/axis_labels.h"
 #include "app/overlay_view.h"
 #include "app/view_fit.h"
+#include "app/trace_drawing.h"
 #include "state/main_window.h"
 
 namespace kurvo {
@@ -37,18 +38,6 @@ double scale_for_step(double base_scale, int16_t zoom_step)
 double code_x(const MeasurementState& s, int16_t code, double scale_x)
 {
     return (static_cast<double>(code) - s.zero_code) * scale_x + s.view.origin_x;
-}
-
-struct Point {
-    double x;
-    double y;
-};
-
-Point sample_point(const MeasurementState& s, int index, double scale_x, double scale_y)
-{
-    const auto i = static_cast<std::size_t>(index);
-    return {(static_cast<double>(s.x_samples[i]) - s.zero_code) * scale_x + s.view.origin_x,
-            s.view.origin_y - (static_cast<double>(s.y_samples[i]) - s.zero_code) * scale_y};
 }
 
 void place_markers(MainWindow& window, double scale_x)
@@ -110,6 +99,7 @@ void relayout_view(MainWindow& window)
     if (s.sweep_running == 0) place_markers(window, scale_x);
 
     window.ui.surface.clear();
+    window.trace_cover.clear();
     controls.request_repaint();
 }
 
@@ -158,34 +148,11 @@ void repaint_view(MainWindow& window)
     surface.set_pen(kTraceColour, 1);
     surface.fill_rect(w, h - status, w - t, h - status - t, kCornerColour);
 
-    // Under the trace, which the following ticks draw.
+    // Under the trace.
     draw_overlays(window);
     draw_axis_labels(window);
 
-    s.plotted_index = 0;
-}
-
-void draw_new_samples(MainWindow& window)
-{
-    MeasurementState& s = window.state;
-    if (s.sample_count == 0) return;
-
-    const int first = s.plotted_index;
-    const int end = std::min(first + 32, static_cast<int>(s.sample_count));
-    if (end - first >= 2) {
-        const double scale_x = view_scale_x(s);
-        const double scale_y = view_scale_y(s);
-        DrawingSurface& surface = window.ui.surface;
-        // Other drawing may have changed the pen since the frame was painted.
-        surface.set_pen(kTraceColour, 1);
-        Point pen = sample_point(s, first, scale_x, scale_y);
-        for (int i = first + 1; i < end; ++i) {
-            const Point next = sample_point(s, i, scale_x, scale_y);
-            surface.line(pen.x, pen.y, next.x, next.y);
-            pen = next;
-        }
-    }
-    s.plotted_index = end - 1;
+    draw_whole_trace(window);
 }
 
 }  // namespace kurvo

@@ -29,10 +29,7 @@ double view_scale_y(const MeasurementState& state);
 // Recomputes the plot geometry from the window, places the markers (only
 // while no run is in progress) and asks for a repaint.
 void relayout_view(MainWindow& window);
-// Paints the fixed frame and makes the following ticks redraw the trace
-// from the first sample.
+// Paints the fixed frame and the whole trace (trace_drawing.h).
 void repaint_view(MainWindow& window);
-// Extends the trace by at most 31 segments from plotted_index on.
-void draw_new_samples(MainWindow& window);
 
 }  // namespace kurvo

@@ -8,6 +8,7 @@
 #include "app/acquisition.h"
 #include "app/headless_window.h"
 #include "app/plot_view.h"
+#include "app/trace_drawing.h"
 #include "app/sample_store.h"
 #include "state/main_window.h"
 #include "state/settings.h"

@@ -15,6 +15,7 @@
 #include "state/measurement_state.h"
 #include "state/overlays.h"
 #include "state/series_state.h"
+#include "state/pixel_cover.h"
 #include "state/window_ports.h"
 
 namespace kurvo {
@@ -80,6 +81,7 @@ struct MainWindow {
     SeriesState series;
     // What the tick takes from the board at once, made at startup.
     std::vector<TimedReading> timed_readings;
+    PixelCover trace_cover;  // the plot's pixels the trace has lit
 
     AnalogDriver& driver;
     Settings& settings;

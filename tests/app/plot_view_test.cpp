@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/plot_view.h"
+#include "app/trace_drawing.h"
 #include "app/zoom.h"
 #include "tests/support/main_window_fixture.h"
 
@@ -13,6 +15,20 @@ namespace {
 
 using testing::FakeWindow;
 using Op = FakeWindow::DrawOp;
+
+struct Point2 {
+    double x, y;
+};
+
+double distance_to(Point2 p, const Op& l)
+{
+    const double dx = l.x2 - l.x1;
+    const double dy = l.y2 - l.y1;
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 == 0 ? 0 : std::clamp(((p.x - l.x1) * dx + (p.y - l.y1) * dy) / length2, 0.0, 1.0);
+    return std::hypot(p.x - (l.x1 + t * dx), p.y - (l.y1 + t * dy));
+}
 
 class PlotView : public testing::MainWindowFixture {
 protected:
@@ -244,33 +260,65 @@ TEST_F(PlotView, GridLinesAreOneVoltApartAtStepZeroAndRootTwoWiderOneStepIn)
     }
 }
 
-TEST_F(PlotView, EachCallDrawsAtMost31SegmentsAndContinuesWhereItStopped)
+// Where sample i lies on the plot of the fixture's window.
+Point2 position(const MeasurementState& s, std::size_t i)
+{
+    const double scale = view_scale_x(s);
+    return {(s.x_samples[i] - 2048.0) * scale + s.view.origin_x,
+            s.view.origin_y - (s.y_samples[i] - 2048.0) * view_scale_y(s)};
+}
+
+// Every sample lies within a pixel (its diagonal) of a segment drawn since
+// the plot was painted afresh.
+void expect_trace_of(const MeasurementState& s, std::size_t first_sample,
+                     const std::vector<Op>& lines)
+{
+    ASSERT_FALSE(lines.empty());
+    for (std::size_t i = first_sample; i < static_cast<std::size_t>(s.sample_count); ++i) {
+        double nearest = 1e9;
+        for (const Op& l : lines) nearest = std::min(nearest, distance_to(position(s, i), l));
+        ASSERT_LE(nearest, std::sqrt(2.0)) << "sample " << i;
+    }
+}
+
+TEST_F(PlotView, TheLiveTraceJoinsEveryNewSampleInAtMost31Segments)
 {
     relayout_view(window);
-    fill_store(100);
-    const int expected[] = {31, 31, 31, 6, 0};
-    const int plotted_after[] = {31, 62, 93, 99, 99};
-    double last_x = 0, last_y = 0;
-    for (int call = 0; call < 5; ++call) {
-        SCOPED_TRACE(call);
-        const std::size_t first = ui.draw_ops.size();
-        draw_new_samples(window);
-        const std::vector<Op> lines = lines_from(first);
-        ASSERT_EQ(static_cast<int>(lines.size()), expected[call]);
-        EXPECT_EQ(window.state.plotted_index, plotted_after[call]);
-        if (lines.empty()) continue;
-        EXPECT_EQ(ui.draw_ops[first].kind, Op::Pen);
-        EXPECT_EQ(ui.draw_ops[first].colour, (Rgb{255, 0, 0}));
-        if (call > 0) {
-            EXPECT_EQ(lines.front().x1, last_x);
-            EXPECT_EQ(lines.front().y1, last_y);
+    MeasurementState& s = window.state;
+    // At 8 codes per pixel the samples 1 code apart make few segments; at 16
+    // times the scale, 2 pixels a code, they need more than 31 and every
+    // k-th is taken.
+    for (const int16_t zoom : {int16_t{0}, int16_t{8}}) {
+        SCOPED_TRACE(zoom);
+        s.view.zoom_x = zoom;
+        s.view.zoom_y = zoom;
+        relayout_view(window);
+        s.sample_count = 0;
+        s.plotted_index = 0;
+        const std::size_t since_repaint = ui.draw_ops.size();
+        for (int tick = 0; tick < 4; ++tick) {
+            // A code further right each sample, up and down by 64 codes.
+            for (int k = 0; k < 60; ++k) {
+                const auto at = static_cast<std::size_t>(s.sample_count++);
+                s.x_samples[at] = static_cast<int16_t>(1900 + at);
+                s.y_samples[at] = static_cast<int16_t>(2048 + std::abs(static_cast<int>(at % 128) - 64));
+            }
+            const std::size_t first = ui.draw_ops.size();
+            draw_new_samples(window);
+            const std::vector<Op> lines = lines_from(first);
+            EXPECT_LE(lines.size(), 31u);
+            if (zoom != 0) {
+                EXPECT_GE(lines.size(), 29u);
+            }
+            EXPECT_EQ(s.plotted_index, s.sample_count - 1);
+            EXPECT_EQ(ui.draw_ops[first].kind, Op::Pen);
+            EXPECT_EQ(ui.draw_ops[first].colour, (Rgb{255, 0, 0}));
+            // The trace never falls behind: it reaches the last sample's pixel.
+            const Point2 last = position(s, static_cast<std::size_t>(s.sample_count) - 1);
+            EXPECT_EQ(std::floor(lines.back().x2), std::floor(last.x));
+            EXPECT_EQ(std::floor(lines.back().y2), std::floor(last.y));
         }
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i].x1, lines[i - 1].x2);
-            EXPECT_EQ(lines[i].y1, lines[i - 1].y2);
-        }
-        last_x = lines.back().x2;
-        last_y = lines.back().y2;
+        if (zoom == 0) expect_trace_of(s, 0, lines_from(since_repaint));
     }
 }
 
@@ -326,31 +374,58 @@ TEST_F(PlotView, OneSampleOrNoneDrawsNothing)
     }
 }
 
-TEST_F(PlotView, ARepaintOfAFullStoreRedrawsFromTheFirstSampleIn265Ticks)
+// A repaint shows the whole store at once, a line per pixel reached: a
+// trace that goes over itself again cycle after cycle is drawn once.
+TEST_F(PlotView, ARepaintDrawsTheWholeTraceAtOnce)
 {
     relayout_view(window);
-    fill_store(8192);
-    for (int i = 0; i < 300 && window.state.plotted_index < 8191; ++i) draw_new_samples(window);
-    ASSERT_EQ(window.state.plotted_index, 8191);
-
-    repaint_view(window);
-    EXPECT_EQ(window.state.plotted_index, 0);
-    const std::size_t first = ui.draw_ops.size();
-    int ticks = 0;
-    int most = 0;
-    while (window.state.plotted_index < 8191 && ticks < 1000) {
-        const int before = ui.lines_drawn();
-        draw_new_samples(window);
-        most = std::max(most, ui.lines_drawn() - before);
-        ++ticks;
+    MeasurementState& s = window.state;
+    // Eight cycles of a triangle 400 codes wide, 0.25 codes a sample, with
+    // a code of noise on Y, in a store of more than 8192.
+    s.sample_capacity = 8 * 3200;
+    create_sample_store(s);
+    for (int i = 0; i < 8 * 3200; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const int phase = i % 3200;
+        s.x_samples[at] = static_cast<int16_t>(1848 + (phase < 1600 ? phase : 3200 - phase) / 4);
+        s.y_samples[at] = static_cast<int16_t>(2048 + (phase < 1600 ? 100 : -100) + i % 3 - 1);
     }
-    EXPECT_EQ(ticks, 265);
-    EXPECT_EQ(most, 31);
+    s.sample_count = 8 * 3200;
+    const std::size_t first = ui.draw_ops.size();
+    repaint_view(window);
+    EXPECT_EQ(s.plotted_index, s.sample_count - 1);
+    std::vector<Op> lines = lines_from(first);
+    lines.erase(lines.begin(), lines.begin() + 46);  // the frame: grid, axes, bar
+    EXPECT_LT(lines.size(), 400u);  // two legs of 50 pixels and the turns, once
+    expect_trace_of(s, 0, lines);
+
+    // Nothing is left for the ticks.
+    const std::size_t after = ui.draw_ops.size();
+    draw_new_samples(window);
+    EXPECT_EQ(ui.draw_ops.size(), after);
+}
+
+// Segments wholly beyond one edge of the plot are not drawn; one that
+// crosses it is.
+TEST_F(PlotView, TheTraceBeyondTheEdgesIsNotDrawn)
+{
+    relayout_view(window);
+    MeasurementState& s = window.state;
+    const int16_t xs[] = {2048, 8000, 8100, 8200, 8300, -8000, 2048};
+    for (const int16_t x : xs) {
+        s.x_samples[static_cast<std::size_t>(s.sample_count)] = x;
+        s.y_samples[static_cast<std::size_t>(s.sample_count)] = 2048;
+        ++s.sample_count;
+    }
+    const std::size_t first = ui.draw_ops.size();
+    draw_new_samples(window);
     const std::vector<Op> lines = lines_from(first);
-    ASSERT_EQ(lines.size(), 8191u);
-    const MeasurementState& s = window.state;
-    EXPECT_DOUBLE_EQ(lines.front().x1, (s.x_samples[0] - 2048.0) / 8 + 312);
-    EXPECT_DOUBLE_EQ(lines.back().x2, (s.x_samples[8191] - 2048.0) / 8 + 312);
+    // In to beyond the right edge, across the plot from right to left, and
+    // back in from the left.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].x2, (8000 - 2048.0) / 8 + 312);
+    EXPECT_EQ(lines[1].x1, (8300 - 2048.0) / 8 + 312);
+    EXPECT_EQ(lines[2].x2, 312);
 }
 
 }  // namespace

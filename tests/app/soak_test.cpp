@@ -215,6 +215,10 @@ protected:
         compute_record_tick_count(s);
         s.WithExtChannel = static_cast<int16_t>(schedule.below(2));
         board.SetAnalogueSweepTimes(0, static_cast<int16_t>(schedule.below(5)));  // 0: endless
+        // A run in four at each potential step, of 1 to 5 mV.
+        s.StepRecording = schedule.below(4) == 0 ? kTrue : kFalse;
+        s.StepDelta = 0.001f * static_cast<float>(1 + schedule.below(5));
+        compute_step_units(s);
     }
 
     void save(int name)
@@ -253,7 +257,7 @@ protected:
 TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
 {
     const int64_t total_ticks = kSoakHours * kTicksPerHour;
-    int runs = 0, saves = 0, clears = 0, full_stores = 0;
+    int runs = 0, saves = 0, clears = 0, full_stores = 0, step_runs = 0;
 
     // Runs until the last hour; the last run is checked sample by sample.
     while (ticks < total_ticks - kTicksPerHour / 2) {
@@ -262,6 +266,7 @@ TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
         set_wall_clock();
         run_command(window, Control::IDM_CONTROLCONTINUE);
         ++runs;
+        step_runs += records_by_step(window.state);
         // Counted runs end by themselves; the operator stops endless ones
         // (and now and then a counted one) after up to 25 minutes.
         const int64_t patience = 200 + schedule.below(30000);
@@ -288,6 +293,7 @@ TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
     // The last run, into a cleared store, followed by hand.
     run_command(window, Control::IDM_FILENEW);
     MeasurementState& s = window.state;
+    s.StepRecording = kFalse;
     s.TriggerEvent = kTrue;
     s.WithExtChannel = 1;
     board.SetAnalogueSweepTimes(0, 2);
@@ -354,6 +360,7 @@ TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
     EXPECT_EQ(ticks, total_ticks);
     EXPECT_EQ(allocating_ticks, 0) << "of " << counted_ticks << " ticks";
     EXPECT_GT(full_stores, 0);
+    EXPECT_GT(step_runs, 0);
     EXPECT_GT(clears, 0);
     EXPECT_GT(saves, 0);
     ASSERT_GE(hourly_live_bytes.size(), 2u);
@@ -370,11 +377,11 @@ TEST_F(Soak, DayOfRunsStaysInItsArraysAllocatesNothingAndKeepsMemoryFlat)
     RecordProperty("ticks", std::to_string(ticks));
     RecordProperty("runs", runs);
     RecordProperty("peak_rss_kib", std::to_string(usage.ru_maxrss));
-    std::printf("soak: %lld ticks, %d runs, %d saves, %d clears, %d full stores, "
+    std::printf("soak: %lld ticks, %d runs (%d by step), %d saves, %d clears, %d full stores, "
                 "%lld ticks counted with %lld allocating, %lld run-ending ticks with %zu "
                 "allocations, %lld ticks telling of a full store with %zu allocations, "
                 "live heap %zu -> %zu bytes, peak RSS %ld KiB\n",
-                static_cast<long long>(ticks), runs, saves, clears, full_stores,
+                static_cast<long long>(ticks), runs, step_runs, saves, clears, full_stores,
                 static_cast<long long>(counted_ticks), static_cast<long long>(allocating_ticks),
                 static_cast<long long>(run_ending_ticks), run_ending_allocations,
                 static_cast<long long>(telling_ticks), telling_allocations,

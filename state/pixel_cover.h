@@ -1,0 +1,55 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kurvo {
+
+// Which pixels of the plot the trace has lit since the plot was last
+// cleared, one bit each, so that a trace that goes over itself again, cycle
+// after cycle, is not drawn again.
+class PixelCover {
+public:
+    // All dark, for a plot of this size; memory is taken only when the plot
+    // has grown.
+    void reset(int width, int height)
+    {
+        width_ = width > 0 ? width : 0;
+        height_ = height > 0 ? height : 0;
+        const std::size_t words = (static_cast<std::size_t>(width_) * height_ + 63) / 64;
+        if (bits_.size() < words) bits_.resize(words);
+        std::fill(bits_.begin(), bits_.begin() + static_cast<std::ptrdiff_t>(words), 0);
+    }
+    // All dark, the size kept.
+    void clear() { reset(width_, height_); }
+
+    // Pixels are whole view units; those outside the plot are never lit.
+    bool lit(double x, double y) const
+    {
+        const std::size_t at = index(x, y);
+        return at != kOutside && (bits_[at / 64] >> (at % 64) & 1) != 0;
+    }
+    void light(double x, double y)
+    {
+        const std::size_t at = index(x, y);
+        if (at != kOutside) bits_[at / 64] |= uint64_t{1} << (at % 64);
+    }
+
+private:
+    static constexpr std::size_t kOutside = SIZE_MAX;
+
+    std::size_t index(double x, double y) const
+    {
+        if (!(x >= 0 && x < width_ && y >= 0 && y < height_)) return kOutside;
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint64_t> bits_;
+};
+
+}  // namespace kurvo
