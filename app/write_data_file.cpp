@@ -124,10 +124,8 @@ bool write_data_file(MainWindow& window, const std::string& path)
         return driver.ConvertAnalogueFloat(channel, code);
     }, std::move(channels));
     SaveProgress progress(window);
-    write_data_blocks(file, samples, texts, [&](int done) {
-        progress.show(done, count);
-        window.ui.events.process_events();
-    });
+    write_data_blocks(file, samples, texts,
+                      [&](int done) { progress.between_pieces(done, count); });
     write_comment_block(file, data_file_comments(window));
 
     if (!file.commit()) {

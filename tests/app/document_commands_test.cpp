@@ -435,6 +435,8 @@ TEST_F(DocumentCommands, CommandsDuringASaveDoNothing)
     ui.open_choices = {choice("other.esv")};
     ui.answers = {Answer::Yes};
     int pumps = 0;
+    // A slow save: the message loop runs between the two pieces of 32 lines.
+    clock.advance_on_each_read(std::chrono::milliseconds(20));
     ui.on_process_events = [&] {
         ++pumps;
         file_save(window);
@@ -465,6 +467,7 @@ TEST_F(DocumentCommands, CommandsDuringASaveDoNothing)
 
     // Once the save is over the commands work again.
     ui.on_process_events = nullptr;
+    clock.advance_on_each_read(std::chrono::microseconds(0));
     copy_samples_to_clipboard(window);
     EXPECT_EQ(ui.clipboard_writes, 1);
 }

@@ -153,10 +153,13 @@ TEST_P(PlaceChanges, AreReportedOnceAndLoseNothing)
     const fs::path target = c.prepare(dir.path());
     std::function<void()> change = [&] { c.change(target); };
     bool changed = false;
-    if (c.during_write)
+    if (c.during_write) {
+        // A slow save, so that the message loop runs while it is written.
+        clock.advance_on_each_read(std::chrono::milliseconds(20));
         ui.on_process_events = [&] {
             if (!std::exchange(changed, true)) change();
         };
+    }
     else
         dialogs.after_dialog = change;
 

@@ -141,6 +141,8 @@ TEST_F(SavePermissions, NamesUpToTheFileSystemLimitAreSaved)
             SCOPED_TRACE(existing);
             if (existing) std::ofstream(path) << "old";
             // While the file is written, its temporary file lies beside it.
+            // (A slow save: the message loop runs while it is written.)
+            clock.advance_on_each_read(std::chrono::milliseconds(20));
             std::vector<std::string> during;
             ui.on_process_events = [&] { during = names_in(folder); };
             ui.messages.clear();

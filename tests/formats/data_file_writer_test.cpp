@@ -213,56 +213,56 @@ TEST_F(DataFileWriter, FullStoreWritesEverySampleOnceAndNoSpareEntry)
     EXPECT_EQ(lines[8192], ".4775,0");  // sample 8191: code 191
     EXPECT_EQ(lines[8193], "^A:Potential");
     for (const std::string& line : lines) EXPECT_NE(line, "-10,0");
-    EXPECT_EQ(ui.event_pumps, 8192 / 32);
+    EXPECT_EQ(ui.event_pumps, 0);  // done within a display frame
 }
 
-TEST_F(DataFileWriter, ProgressEvery32SamplesAndLaterSamplesAreNotWritten)
+TEST_F(DataFileWriter, ProgressOfASlowSaveAndLaterSamplesAreNotWritten)
 {
     for (int i = 0; i < 40; ++i) add_sample(0, 0);
     std::vector<std::string> captions;
     std::vector<int> refreshes;
+    // A slow save: a frame passes between two pieces of 32 lines.
+    clock.advance_on_each_read(std::chrono::milliseconds(20));
     ui.on_process_events = [&] {
         EXPECT_TRUE(window.saving);
         captions.push_back(ui.state(Control::Panel3DStatusBar).caption);
         refreshes.push_back(ui.state(Control::Panel3DStatusBar).refreshes);
         add_sample(400, 400);  // the acquisition timer records meanwhile
-        clock.advance(std::chrono::milliseconds(20));  // a slow save: a frame per step
     };
 
     const Lines lines = write_and_read();
 
-    // The first text waits for a frame after the start.
-    EXPECT_EQ(captions, (std::vector<std::string>{"", "ﾌｧｲﾙ書き込み中80%"}));
-    EXPECT_EQ(refreshes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"ﾌｧｲﾙ書き込み中0%", "ﾌｧｲﾙ書き込み中80%"}));
+    EXPECT_EQ(refreshes, (std::vector<int>{1, 2}));
     EXPECT_EQ(lines.size(), 1u + 40 + 4 + 15);
     for (const std::string& line : lines) EXPECT_NE(line, "1,1");
     EXPECT_EQ(window.state.sample_count, 42);
     EXPECT_FALSE(window.saving);
 }
 
-// A fast save draws a new progress text at most once per display frame, the
-// first a frame after the start, and never draws the same text twice, while
-// the message loop still runs every 32 samples.
-TEST_F(DataFileWriter, ProgressIsDrawnOncePerDisplayFrameAndOnlyWhenItChanges)
+// The message loop runs, and a new progress text is drawn, at most once per
+// display frame, the first a frame after the start; the same text is never
+// drawn twice.
+TEST_F(DataFileWriter, TheLoopRunsAndProgressIsDrawnOncePerDisplayFrame)
 {
     for (int16_t i = 0; i < 8192; ++i) add_sample(static_cast<int16_t>(i % 100), 0);
     std::vector<std::string> drawn;
     int last_refreshes = 0;
     int pumps = 0;
+    // 256 pieces over 100 ms: a piece every 0.39 ms, a frame every 43 pieces.
+    clock.advance_on_each_read(std::chrono::microseconds(390));
     ui.on_process_events = [&] {
         const auto& bar = ui.state(Control::Panel3DStatusBar);
         if (bar.refreshes != last_refreshes) drawn.push_back(bar.caption);
         last_refreshes = bar.refreshes;
-        // 256 steps over 100 ms: a step every 0.39 ms, a frame every 43 steps.
-        clock.advance(std::chrono::microseconds(390));
         ++pumps;
     };
 
     ASSERT_TRUE(write_data_file(window, path_in_dir("fast.esv")));
 
-    EXPECT_EQ(pumps, 8192 / 32);
-    ASSERT_EQ(drawn.size(), 5u);  // at 16.8, 33.5, 50.3, 67.1 and 83.9 ms
-    EXPECT_EQ(drawn.front(), "ﾌｧｲﾙ書き込み中17%");  // sample 1376 of 8192
+    EXPECT_EQ(pumps, 5);  // at 16.8, 33.5, 50.3, 67.1 and 83.9 ms
+    ASSERT_EQ(drawn.size(), 5u);
+    EXPECT_EQ(drawn.front(), "ﾌｧｲﾙ書き込み中16%");  // sample 1344 of 8192
     for (std::size_t k = 1; k < drawn.size(); ++k) EXPECT_NE(drawn[k], drawn[k - 1]);
 }
 
