@@ -8,8 +8,9 @@
 #include "app/acquisition.h"
 #include "app/headless_window.h"
 #include "app/plot_view.h"
-#include "app/trace_drawing.h"
 #include "app/sample_store.h"
+#include "app/trace_drawing.h"
+#include "bench/recorded_store.h"
 #include "state/main_window.h"
 #include "state/settings.h"
 #include "tests/support/fake_driver.h"
@@ -81,24 +82,42 @@ void BM_AcquisitionTickRecordingWithJournal(benchmark::State& state)
 }
 BENCHMARK(BM_AcquisitionTickRecordingWithJournal);
 
-// The trace of a full store drawn again after a repaint: 265 calls of at
-// most 31 segments each.
-void BM_DrawNewSamplesFullStore(benchmark::State& state)
+// Counts the lines a redraw hands the window, and draws none.
+class CountingSurface final : public DrawingSurface {
+public:
+    void clear() override {}
+    void set_pen(Rgb, int) override {}
+    void line(double, double, double, double) override { ++lines; }
+    void fill_rect(double, double, double, double, Rgb) override {}
+    int64_t lines = 0;
+};
+
+// The reduction of a million samples recorded by step to the lines of the
+// 960 x 720 plot, without the window's drawing.
+void BM_DrawWholeTraceMillionSamples(benchmark::State& state)
 {
-    Bench b;
-    MeasurementState& s = b.window.state;
-    for (int i = 0; i < s.sample_capacity; ++i) {
-        s.x_samples[static_cast<std::size_t>(i)] = static_cast<int16_t>(1024 + i % 2048);
-        s.y_samples[static_cast<std::size_t>(i)] = static_cast<int16_t>(2048 + i % 97);
-    }
-    s.sample_count = s.sample_capacity;
+    testing::FakeDriver driver;
+    testing::ManualClock clock;
+    HeadlessWindow ui;
+    CountingSurface surface;
+    Settings settings{"kurvo", std::filesystem::temp_directory_path() / "kurvo-bench"};
+    MainWindow window{driver, settings, clock, WindowPorts{ui, ui, ui, ui, ui, ui, surface, ui, ui, ui}};
+    MeasurementState& s = window.state;
+    s.sample_capacity = kMillion;
+    create_sample_store(s);
+    s.zero_code = driver.zero;
+    s.volts_per_output_code = driver.volts_per_code();
+    s.base_scale = 1.0 / kScaleDivisor;
+    relayout_view(window);
+    fill_recorded_store(s, million_recorded_samples());
     for (auto _ : state) {
-        s.plotted_index = 0;
-        while (s.plotted_index < s.sample_count - 1) draw_new_samples(b.window);
+        surface.lines = 0;
+        draw_whole_trace(window);
     }
-    state.SetItemsProcessed(state.iterations() * (s.sample_count - 1));
+    state.counters["lines"] = static_cast<double>(surface.lines);
+    state.SetItemsProcessed(state.iterations() * s.sample_count);
 }
-BENCHMARK(BM_DrawNewSamplesFullStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawWholeTraceMillionSamples)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kurvo

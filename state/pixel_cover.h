@@ -25,13 +25,13 @@ public:
     // All dark, the size kept.
     void clear() { reset(width_, height_); }
 
-    // Pixels are whole view units; those outside the plot are never lit.
-    bool lit(double x, double y) const
+    // Pixels outside the plot are never lit.
+    bool lit(int x, int y) const
     {
         const std::size_t at = index(x, y);
         return at != kOutside && (bits_[at / 64] >> (at % 64) & 1) != 0;
     }
-    void light(double x, double y)
+    void light(int x, int y)
     {
         const std::size_t at = index(x, y);
         if (at != kOutside) bits_[at / 64] |= uint64_t{1} << (at % 64);
@@ -40,9 +40,9 @@ public:
 private:
     static constexpr std::size_t kOutside = SIZE_MAX;
 
-    std::size_t index(double x, double y) const
+    std::size_t index(int x, int y) const
     {
-        if (!(x >= 0 && x < width_ && y >= 0 && y < height_)) return kOutside;
+        if (x < 0 || x >= width_ || y < 0 || y >= height_) return kOutside;
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);
     }

@@ -19,8 +19,10 @@
 #include "app/plot_view.h"
 #include "app/write_data_file.h"
 #include "bench/full_store.h"
+#include "bench/recorded_store.h"
 #include "boards/simulated/simulated_board.h"
 #include "shell/kurvo_window.h"
+#include "state/derived_settings.h"
 #include "state/main_window.h"
 #include "state/settings.h"
 #include "tests/support/manual_clock.h"
@@ -31,8 +33,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A store of this many samples, as the setting makes it at start.
+bool with_capacity(const std::filesystem::path& folder, int32_t capacity)
+{
+    std::ofstream(folder / "kurvo.INI") << "[kurvo]\nSampleCapacity=" << capacity << "\n";
+    return true;
+}
+
 struct RealWindow {
-    RealWindow()
+    explicit RealWindow(int32_t capacity = kDefaultSampleCapacity)
+        : capacity_set(with_capacity(dir.path(), capacity))
     {
         window.show();
         settle();
@@ -65,6 +75,7 @@ struct RealWindow {
     testing::ManualClock clock;
     SimulatedBoard board{clock, dir.path()};
     Settings settings{"kurvo", dir.path()};
+    const bool capacity_set;
     shell::KurvoWindow window{board, settings, clock, dir.path()};
 };
 
@@ -126,14 +137,87 @@ void BM_WindowTickRedrawing31Segments(benchmark::State& state)
 }
 BENCHMARK(BM_WindowTickRedrawing31Segments)->Unit(benchmark::kMicrosecond);
 
+// Recording at each potential step at the fastest rate, 2.44 V/s: each tick
+// takes the board's 50 readings of the last 50 ms, 2.44 mV apart, and
+// records them all, in four columns, into a store of a million samples.
+void BM_WindowTickRecordingByStep(benchmark::State& state)
+{
+    RealWindow w(kMillion);
+    MeasurementState& s = w.window.logic().state;
+    s.StepRecording = kTrue;
+    s.WithExtChannel = static_cast<int16_t>(state.range(0) == 4 ? 1 : 0);
+    compute_step_units(s);
+    w.board.SetAnalogueSweepRate(0, 65535);
+    w.record_every_tick();
+    w.tick();  // the release
+    int64_t samples = 0;
+    for (auto _ : state) {
+        const int32_t before = s.sample_count;
+        w.tick();
+        samples += s.sample_count - before;
+        if (s.sample_count >= s.sample_capacity - 200) {
+            state.PauseTiming();
+            s.sample_count = 0;
+            s.cycle_count = 0;
+            repaint_view(w.window.logic());
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["samples_per_tick"] =
+        static_cast<double>(samples) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WindowTickRecordingByStep)->Arg(4)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A window with a million samples recorded by step in its store.
+struct MillionSampleWindow : RealWindow {
+    MillionSampleWindow() : RealWindow(kMillion)
+    {
+        fill_recorded_store(window.logic().state, million_recorded_samples());
+        relayout_view(window.logic());
+        settle();
+    }
+    bool save() { return write_data_file(window.logic(), path.string()); }
+
+    const std::filesystem::path path = dir.path() / "CV1.esv";
+};
+
+// What the operator waits for after a scroll, a zoom or a resize: the plot
+// laid out, painted afresh with the whole trace, and on the screen. With
+// argument 0 the same window with its store emptied: the frame alone.
+void BM_WindowRedrawMillionSamples(benchmark::State& state)
+{
+    MillionSampleWindow w;
+    if (state.range(0) == 0) w.window.logic().state.sample_count = 0;
+    for (auto _ : state) {
+        relayout_view(w.window.logic());
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_WindowRedrawMillionSamples)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_WindowSaveMillionSamples(benchmark::State& state)
+{
+    MillionSampleWindow w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RealWindow::settle();
+        state.ResumeTiming();
+        if (!w.save()) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(w.path)));
+}
+BENCHMARK(BM_WindowSaveMillionSamples)->Unit(benchmark::kMillisecond);
+
 std::string bytes_of(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Save As of a full four-column store: 8192 lines and 256 progress updates,
-// each through the real event loop.
+// Save As of a full four-column store of 8192 lines, the message loop run
+// once per display frame.
 void BM_WindowSaveFullStore(benchmark::State& state)
 {
     FullStoreWindow w;
@@ -144,7 +228,7 @@ void BM_WindowSaveFullStore(benchmark::State& state)
 }
 BENCHMARK(BM_WindowSaveFullStore)->Unit(benchmark::kMillisecond);
 
-// What each of a save's 256 yields costs when nothing is pending.
+// What each of a save's yields costs when nothing is pending.
 void BM_WindowYieldIdle(benchmark::State& state)
 {
     RealWindow w;
@@ -181,30 +265,21 @@ void BM_WindowRepaintAfterSave(benchmark::State& state)
 BENCHMARK(BM_WindowRepaintAfterSave)->Unit(benchmark::kMillisecond);
 
 // The floor: the same bytes, prepared in memory beforehand, written in 64 KiB
-// pieces to a file beside the target. Argument 1 also syncs it and renames it
-// into place, as every save does so that a crash never leaves half a file.
-// Argument 2 does that and also lets the message loop run as often as the
-// save does, once per 32 lines: what any save of this design must pay.
-void BM_FloorWriteSameBytes(benchmark::State& state)
+// pieces to a file beside the target. With `safely` it also syncs the file
+// and renames it into place, as every save does so that a crash never
+// leaves half a file.
+template <typename Window>
+void write_same_bytes(benchmark::State& state, bool safely)
 {
-    FullStoreWindow w;
+    Window w;
     const std::filesystem::path& target = w.path;
     w.save();
     const std::string bytes = bytes_of(target);
     const std::string temporary = (w.dir.path() / ".floor").string();
-    const bool safely = state.range(0) >= 1;
-    const int yields = state.range(0) == 2 ? w.window.logic().state.sample_count / 32 : 0;
-    EventPump& events = w.window.logic().ui.events;
     for (auto _ : state) {
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        int yielded = 0;
         for (std::size_t done = 0; done < bytes.size();) {
             const std::size_t piece = std::min<std::size_t>(64 * 1024, bytes.size() - done);
-            // The yields spread over the file as the save spreads them.
-            const auto due = static_cast<int>(static_cast<double>(yields) *
-                                              static_cast<double>(done + piece) /
-                                              static_cast<double>(bytes.size()));
-            for (; yielded < due; ++yielded) events.process_events();
             const ssize_t n = ::write(fd, bytes.data() + done, piece);
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
@@ -216,7 +291,18 @@ void BM_FloorWriteSameBytes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_FloorWriteSameBytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_FloorWriteSameBytes(benchmark::State& state)
+{
+    write_same_bytes<FullStoreWindow>(state, state.range(0) == 1);
+}
+BENCHMARK(BM_FloorWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FloorWriteSameBytesMillionSamples(benchmark::State& state)
+{
+    write_same_bytes<MillionSampleWindow>(state, true);
+}
+BENCHMARK(BM_FloorWriteSameBytesMillionSamples)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kurvo

@@ -9,7 +9,7 @@
 #include "base/profile.h"
 #include "boards/simulated/board_setup_dialog.h"
 #include "boards/simulated/board_windows.h"
-#include "boards/simulated/vector_registers.h"
+#include "base/vector_registers.h"
 
 namespace kurvo {
 

@@ -290,11 +290,11 @@ TEST_F(PlotView, TheLiveTraceJoinsEveryNewSampleInAtMost31Segments)
     // k-th is taken.
     for (const int16_t zoom : {int16_t{0}, int16_t{8}}) {
         SCOPED_TRACE(zoom);
+        // An empty store, painted afresh, as a clear leaves it.
+        s.sample_count = 0;
         s.view.zoom_x = zoom;
         s.view.zoom_y = zoom;
         relayout_view(window);
-        s.sample_count = 0;
-        s.plotted_index = 0;
         const std::size_t since_repaint = ui.draw_ops.size();
         for (int tick = 0; tick < 4; ++tick) {
             // A code further right each sample, up and down by 64 codes.

@@ -1,4 +1,4 @@
-#include "boards/simulated/vector_registers.h"
+#include "base/vector_registers.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
