@@ -204,8 +204,12 @@ void draw(MainWindow& window, int32_t first, int32_t end, int32_t stride)
 void draw_whole_trace(MainWindow& window)
 {
     MeasurementState& s = window.state;
+    // The cover takes its memory only once there is a trace to redraw.
     const Size client = window.ui.controls.client_size();
-    window.trace_cover.reset(client.width, client.height);
+    if (s.sample_count >= 2)
+        window.trace_cover.reset(client.width, client.height);
+    else
+        window.trace_cover.reset(0, 0);
     if (s.sample_count >= 2) draw(window, 0, s.sample_count, 1);
     s.plotted_index = std::max(s.sample_count - 1, 0);
 }

@@ -1,8 +1,12 @@
 #include <unistd.h>
 
+#include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +14,8 @@
 #include "app/sample_store.h"
 #include "app/write_data_file.h"
 #include "bench/full_store.h"
+#include "bench/recorded_store.h"
+#include "formats/data_file_reader.h"
 #include "state/main_window.h"
 #include "state/settings.h"
 #include "tests/support/fake_driver.h"
@@ -17,6 +23,12 @@
 
 namespace kurvo {
 namespace {
+
+const Clock& clock_for_files()
+{
+    static const testing::ManualClock clock;
+    return clock;
+}
 
 void BM_WriteFullStoreFourColumns(benchmark::State& bench)
 {
@@ -46,6 +58,81 @@ void BM_WriteFullStoreFourColumns(benchmark::State& bench)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WriteFullStoreFourColumns)->Unit(benchmark::kMillisecond);
+
+// The data file of a million samples recorded by step, in four columns, as
+// Save As writes it; made once, removed at exit.
+const std::filesystem::path& million_sample_file()
+{
+    static const testing::TempDir folder;
+    static const std::filesystem::path path = [] {
+        testing::TempDir settings_folder;
+        SimulatedBoard board{clock_for_files(), settings_folder.path()};
+        HeadlessWindow ui;
+        Settings settings("kurvo", settings_folder.path());
+        MainWindow window(board, settings, clock_for_files(), ui.ports());
+        MeasurementState& s = window.state;
+        s.sample_capacity = kMillion;
+        create_sample_store(s);
+        s.zero_code = board.GetAnalogueZero(0);
+        s.volts_per_output_code = SimulatedBoard::kVoltsPerCode;
+        fill_recorded_store(s, million_recorded_samples());
+        const std::filesystem::path file = folder.path() / "million.esv";
+        write_data_file(window, file.string());
+        return file;
+    }();
+    return path;
+}
+
+// Reading it back: what Open does with it.
+void BM_ReadDataFileMillionSamples(benchmark::State& state)
+{
+    const std::filesystem::path& file = million_sample_file();
+    std::size_t samples = 0;
+    for (auto _ : state) {
+        const DataFileReadResult read = read_data_file(file);
+        if (!read.file) state.SkipWithError(read.error.c_str());
+        samples = read.file ? read.file->samples.size() : 0;
+    }
+    state.counters["samples"] = static_cast<double>(samples);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_ReadDataFileMillionSamples)->Unit(benchmark::kMillisecond);
+
+// The floor: the same bytes read whole, and the same numbers parsed from
+// every data line with std::from_chars into one array.
+void BM_FloorReadAndParseMillionSamples(benchmark::State& state)
+{
+    const std::filesystem::path& file = million_sample_file();
+    std::vector<double> values;
+    for (auto _ : state) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes(std::filesystem::file_size(file), '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        values.clear();
+        const char* at = bytes.data();
+        const char* const end = at + bytes.size();
+        while (at < end) {
+            const char* line_end = static_cast<const char*>(std::memchr(at, '\n', end - at));
+            if (line_end == nullptr) line_end = end;
+            if (*at != ';' && *at != '^') {
+                for (const char* p = at; p < line_end && *p != '\r';) {
+                    double v = 0;
+                    p = std::from_chars(p, line_end, v).ptr;
+                    values.push_back(v);
+                    if (p < line_end && *p == ',') ++p;
+                    else break;
+                }
+            }
+            at = line_end + 1;
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["values"] = static_cast<double>(values.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_FloorReadAndParseMillionSamples)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kurvo

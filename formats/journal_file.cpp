@@ -105,6 +105,53 @@ int open_regular(const std::filesystem::path& path)
     return fd;
 }
 
+// A journal read in pieces, so that reading a big store's journal never
+// holds the whole file in memory at once.
+class JournalBytes {
+public:
+    JournalBytes(int fd, std::size_t most) : fd_(fd), left_(most) {}
+
+    // At least count bytes from the present place on, or false at the end.
+    bool have(std::size_t count)
+    {
+        if (end_ - at_ >= count) return true;
+        std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+        end_ -= at_;
+        at_ = 0;
+        while (end_ < count && left_ > 0) {
+            const std::size_t room = std::min(buffer_.size() - end_, left_);
+            const ssize_t n = ::pread(fd_, buffer_.data() + end_, room, offset_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                left_ = 0;
+                break;
+            }
+            end_ += static_cast<std::size_t>(n);
+            left_ -= static_cast<std::size_t>(n);
+            offset_ += n;
+        }
+        return end_ - at_ >= count;
+    }
+    const uint8_t* here() const { return buffer_.data() + at_; }
+    void skip(std::size_t count) { at_ += count; }
+    // Whether anything is left after the present place, read or not.
+    bool more()
+    {
+        if (have(1)) return true;
+        uint8_t byte = 0;
+        return ::pread(fd_, &byte, 1, offset_) == 1;
+    }
+
+private:
+    int fd_;
+    std::size_t left_;
+    off_t offset_ = 0;
+    // Room for the largest record and the next read.
+    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(2 * (kRecordOverhead + 65535));
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
+};
+
 JournalContents read_from(int fd)
 {
     JournalContents contents;
@@ -112,34 +159,30 @@ JournalContents read_from(int fd)
     // a few records per run; anything much larger is not one of ours.
     constexpr std::size_t kLargestJournal =
         (16u << 20) + 16u * static_cast<std::size_t>(kLargestSampleCapacity);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(64 * 1024);
-    uint8_t chunk[64 * 1024];
-    for (off_t at = 0; bytes.size() <= kLargestJournal;) {
-        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        at += n;
-    }
+    JournalBytes bytes(fd, kLargestJournal);
 
-    if (bytes.size() < kFileHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+    if (!bytes.have(kFileHeaderSize) || std::memcmp(bytes.here(), kMagic, sizeof kMagic) != 0) {
         contents.status = JournalContents::Status::NotAJournal;
         return contents;
     }
-    contents.version = get16(bytes.data() + 8);
+    contents.version = get16(bytes.here() + 8);
     if (contents.version != kJournalVersion) {
         contents.status = JournalContents::Status::OtherVersion;
         return contents;
     }
     contents.status = JournalContents::Status::Read;
+    bytes.skip(kFileHeaderSize);
+    // Room for every sample the file can hold, taken at once.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        contents.samples.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size),
+                                                       kLargestJournal) /
+                                 (kRecordOverhead + 8));
 
-    std::size_t at = kFileHeaderSize;
-    while (at < bytes.size()) {
-        if (bytes.size() - at < kRecordOverhead) break;
-        const uint8_t* record = bytes.data() + at;
-        const uint16_t length = get16(record + 1);
-        if (bytes.size() - at < kRecordOverhead + length) break;
+    while (bytes.have(kRecordOverhead)) {
+        const uint16_t length = get16(bytes.here() + 1);
+        if (!bytes.have(kRecordOverhead + length)) break;
+        const uint8_t* record = bytes.here();
         if (get32(record + 3 + length) != checksum(record, 3 + std::size_t{length})) break;
         const uint8_t* payload = record + 3;
         switch (static_cast<JournalRecord>(record[0])) {
@@ -165,9 +208,9 @@ JournalContents read_from(int fd)
             contents.stop = decode_fields(payload, length);
             break;
         }
-        at += kRecordOverhead + length;
+        bytes.skip(kRecordOverhead + length);
     }
-    contents.damaged = at < bytes.size();
+    contents.damaged = bytes.more();
     return contents;
 }
 

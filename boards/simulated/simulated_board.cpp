@@ -212,7 +212,7 @@ int16_t SimulatedBoard::cycle_counter() const
 void SimulatedBoard::keep_timed_reading(int64_t tick)
 {
     // When full, the oldest reading gives way.
-    const std::size_t kept = timed_.size();
+    const std::size_t kept = kTimedReadingsKept;
     const std::size_t at = (timed_first_ + timed_count_) % kept;
     if (timed_count_ == kept)
         timed_first_ = (timed_first_ + 1) % kept;
@@ -246,8 +246,8 @@ int32_t SimulatedBoard::GetAnalogueTimedReadings(const int16_t* channels, int16_
     }
     const std::size_t n =
         readings == nullptr ? 0 : std::min(timed_count_, static_cast<std::size_t>(std::max(capacity, 0)));
-    for (std::size_t k = 0; k < n; ++k) readings[k] = timed_[(timed_first_ + k) % timed_.size()];
-    timed_first_ = (timed_first_ + n) % timed_.size();
+    for (std::size_t k = 0; k < n; ++k) readings[k] = timed_[(timed_first_ + k) % kTimedReadingsKept];
+    timed_first_ = (timed_first_ + n) % kTimedReadingsKept;
     timed_count_ -= n;
     return static_cast<int32_t>(n);
 }

@@ -166,8 +166,9 @@ private:
     int64_t tick_ = 0;
     double cell_current_a_ = 0.0;
     // The timed readings not yet handed over, oldest at timed_first_, of
-    // the channels last asked for.
-    std::vector<TimedReading> timed_ = std::vector<TimedReading>(kTimedReadingsKept);
+    // the channels last asked for. Left as the allocator gives it, so that a
+    // board never asked for them keeps no memory in use for them.
+    std::unique_ptr<TimedReading[]> timed_{new TimedReading[kTimedReadingsKept]};
     std::size_t timed_first_ = 0;
     std::size_t timed_count_ = 0;
     std::array<int16_t, 4> timed_channels_{};
