@@ -196,19 +196,6 @@ void BM_WindowRedrawMillionSamples(benchmark::State& state)
 }
 BENCHMARK(BM_WindowRedrawMillionSamples)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-void BM_WindowSaveMillionSamples(benchmark::State& state)
-{
-    MillionSampleWindow w;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RealWindow::settle();
-        state.ResumeTiming();
-        if (!w.save()) state.SkipWithError("write failed");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(std::filesystem::file_size(w.path)));
-}
-BENCHMARK(BM_WindowSaveMillionSamples)->Unit(benchmark::kMillisecond);
 
 std::string bytes_of(const std::filesystem::path& p)
 {
@@ -297,6 +284,22 @@ void BM_FloorWriteSameBytes(benchmark::State& state)
     write_same_bytes<FullStoreWindow>(state, state.range(0) == 1);
 }
 BENCHMARK(BM_FloorWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// After the saves of the small store: the writes of a million samples keep
+// the disk busy for a while, which would slow the syncs of the small ones.
+void BM_WindowSaveMillionSamples(benchmark::State& state)
+{
+    MillionSampleWindow w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RealWindow::settle();
+        state.ResumeTiming();
+        if (!w.save()) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(w.path)));
+}
+BENCHMARK(BM_WindowSaveMillionSamples)->Unit(benchmark::kMillisecond);
 
 void BM_FloorWriteSameBytesMillionSamples(benchmark::State& state)
 {
