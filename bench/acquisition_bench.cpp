@@ -89,6 +89,8 @@ public:
     void set_pen(Rgb, int) override {}
     void line(double, double, double, double) override { ++lines; }
     void fill_rect(double, double, double, double, Rgb) override {}
+    void text(double, double, const std::string&, TextAnchor, Rgb) override {}
+    void copy_picture(double, double, double, double) override {}
     int64_t lines = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/chart_rect.h"
 #include "app/plot_view.h"
+#include "app/trace_drawing.h"
 #include "app/view_fit.h"
 #include "app/zoom.h"
 #include "tests/support/main_window_fixture.h"

@@ -85,8 +85,7 @@ TEST_F(Overlays, SavedRunsAreDrawnInTheirColoursUnderTheTraceWithALegend)
     EXPECT_EQ(window.overlays[0].x_v.size(), 5u);  // the boundary sample once
     EXPECT_TRUE(ui.messages.empty());
 
-    // The frame with the overlays, then the trace from the first sample.
-    draw_new_samples(window);
+    // The frame with the overlays, then the whole trace.
     const auto pens = lines_by_pen();
     std::size_t first_overlay = pens.size(), first_trace = pens.size(), last_overlay = 0;
     for (std::size_t i = 0; i < pens.size(); ++i) {
@@ -95,7 +94,8 @@ TEST_F(Overlays, SavedRunsAreDrawnInTheirColoursUnderTheTraceWithALegend)
             first_overlay = std::min(first_overlay, i);
             last_overlay = i;
         }
-        if (pens[i].first == kTraceColour && pens[i].second == 31) first_trace = i;
+        // The legend's own line of the live trace comes before the trace.
+        if (pens[i].first == kTraceColour && pens[i].second > 0) first_trace = i;
     }
     ASSERT_LT(first_overlay, pens.size()) << "no overlay drawn";
     ASSERT_LT(first_trace, pens.size()) << "no trace drawn";

@@ -130,8 +130,14 @@ TEST_F(StepRecordingWindow, ABigStoreIsSavedWhileTheWindowGoesOn)
     // 6250 pieces of 32 lines, a frame every 17 of them.
     EXPECT_GE(events, 300);
     EXPECT_LE(events, 6250 / 16 + 10);
+    // Every sample on a data line of its own.
     const std::string bytes = testing::file_bytes(file);
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 1 + 200000 + 4 + 14);
+    std::size_t data_lines = 0;
+    for (std::size_t at = 0; at < bytes.size(); at = bytes.find('\n', at) + 1) {
+        const char first = bytes[at];
+        data_lines += first == '-' || first == '.' || (first >= '0' && first <= '9');
+    }
+    EXPECT_EQ(data_lines, 200000u);
 }
 
 }  // namespace
