@@ -80,6 +80,7 @@ public:
     void set_pen(Rgb, int) override {}
     void line(double, double, double, double) override {}
     void fill_rect(double, double, double, double, Rgb) override {}
+    void pixels(const PixelCover&, Rgb) override {}
     void text(double, double, const std::string&, TextAnchor, Rgb) override {}
     void copy_picture(double, double, double, double) override {}
     void show_modal(Sweep&) override {}

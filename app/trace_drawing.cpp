@@ -13,9 +13,9 @@ namespace kurvo {
 namespace {
 
 constexpr int kMostLiveSegments = 31;
-// Segments up to this many pixels long are followed pixel by pixel through
-// the cover; longer ones are always drawn.
-constexpr int kLongestCoveredSegment = 8;
+// Steps up to this many pixels long are followed pixel by pixel through the
+// cover; longer ones, rare jumps, are drawn as lines.
+constexpr int kLongestCoveredStep = 64;
 
 struct Point {
     double x;
@@ -52,6 +52,18 @@ public:
                 offset_y_ - static_cast<double>(s_.y_samples[i]) * scale_y_};
     }
 
+    // The pixels of count samples in a row from first: a plain loop the
+    // compiler turns into vector instructions.
+    void pixels(int32_t first, int32_t count, int* px, int* py) const
+    {
+        const int16_t* xs = s_.x_samples.data() + first;
+        const int16_t* ys = s_.y_samples.data() + first;
+        for (int32_t k = 0; k < count; ++k) {
+            px[k] = pixel_of(static_cast<double>(xs[k]) * scale_x_ + offset_x_);
+            py[k] = pixel_of(offset_y_ - static_cast<double>(ys[k]) * scale_y_);
+        }
+    }
+
     // One bit per edge the pixel lies beyond; two pixels sharing a bit make
     // a segment that cannot show.
     unsigned beyond(int px, int py) const
@@ -72,26 +84,28 @@ private:
     int bottom_ = 0;
 };
 
-// a / b rounded to the nearest integer, b > 0.
-int rounded_quotient(int a, int b)
-{
-    const int twice = 2 * a + b;
-    const int q = twice / (2 * b);
-    return twice % (2 * b) != 0 && twice < 0 ? q - 1 : q;
-}
-
-// The pixels of a segment between two different pixels, from one end to
-// the other, until visit(x, y) returns false; false then.
+// The pixels of a one-pixel line from one pixel to another, both ends
+// included (Bresenham's), until visit(x, y) returns false; false then.
 template <typename Visit>
 bool each_pixel(int x1, int y1, int x2, int y2, Visit&& visit)
 {
-    const int dx = x2 - x1;
-    const int dy = y2 - y1;
-    const int steps = std::max(std::abs(dx), std::abs(dy));
-    for (int k = 0; k <= steps; ++k)
-        if (!visit(x1 + rounded_quotient(dx * k, steps), y1 + rounded_quotient(dy * k, steps)))
-            return false;
-    return true;
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    for (int error = dx + dy;;) {
+        if (!visit(x1, y1)) return false;
+        if (x1 == x2 && y1 == y2) return true;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x1 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y1 += sy;
+        }
+    }
 }
 
 bool all_lit(const PixelCover& cover, int x1, int y1, int x2, int y2)
@@ -101,24 +115,41 @@ bool all_lit(const PixelCover& cover, int x1, int y1, int x2, int y2)
 
 void light_all(PixelCover& cover, int x1, int y1, int x2, int y2)
 {
+    // Steep steps, the most common long ones, in one run down or up: the
+    // first half at the first column, the rest at the second.
+    if (std::abs(x2 - x1) <= 1) {
+        const int n = std::abs(y2 - y1);
+        const int sy = y1 < y2 ? 1 : -1;
+        for (int k = 0; k <= n; ++k) cover.light(2 * k < n ? x1 : x2, y1 + sy * k);
+        return;
+    }
     each_pixel(x1, y1, x2, y2, [&cover](int x, int y) {
         cover.light(x, y);
         return true;
     });
 }
 
-// Walks the samples from the pen at sample `first` to sample end - 1,
-// taking every stride-th and the last, and hands each segment the reduction
-// keeps to line(from, to). Returns their number. With a cover, the pixels
-// of the segments drawn are lit, and those over lit pixels only are left out.
+// A step of the trace between two different pixels that does not lie
+// wholly beyond one edge of the plot: from sample `from` to sample `to`,
+// their pixels, and the number of pixels it crosses (at least 1).
+struct Step {
+    int32_t from;
+    int32_t to;
+    int x1, y1, x2, y2;
+    int length;
+};
+
+// Walks the samples from sample `first` to sample end - 1, taking every
+// stride-th and the last, and hands each step between two pixels that can
+// show to on_step.
 //
 // The samples go in blocks: first the pixel of each, then the places where
 // the pixel changes, and only those are looked at one by one. A sample on
 // the pixel of the one before it is on the pen's pixel too, so this leaves
 // out what the pen would, without a branch per sample.
-template <typename Line>
-int walk(const TraceGeometry& geometry, PixelCover* cover, int32_t first, int32_t end,
-         int32_t stride, Line&& line)
+template <typename OnStep>
+void walk(const TraceGeometry& geometry, int32_t first, int32_t end, int32_t stride,
+          OnStep&& on_step)
 {
     constexpr int32_t kBlock = 1024;
     int block_px[kBlock];
@@ -130,7 +161,6 @@ int walk(const TraceGeometry& geometry, PixelCover* cover, int32_t first, int32_
     int pen_px = pixel_of(start.x);
     int pen_py = pixel_of(start.y);
     unsigned pen_beyond = geometry.beyond(pen_px, pen_py);
-    int drawn = 0;
     const int64_t taken = (int64_t{end} - 1 - first + stride - 1) / stride;
     for (int64_t block = 0; block < taken; block += kBlock) {
         const auto count = static_cast<int32_t>(std::min<int64_t>(kBlock, taken - block));
@@ -138,10 +168,14 @@ int walk(const TraceGeometry& geometry, PixelCover* cover, int32_t first, int32_
             return static_cast<int32_t>(
                 std::min<int64_t>(first + (block + k + 1) * stride, int64_t{end} - 1));
         };
-        for (int32_t k = 0; k < count; ++k) {
-            const Point p = geometry.at(index(k));
-            block_px[k] = pixel_of(p.x);
-            block_py[k] = pixel_of(p.y);
+        if (stride == 1) {
+            geometry.pixels(index(0), count, block_px, block_py);
+        } else {
+            for (int32_t k = 0; k < count; ++k) {
+                const Point p = geometry.at(index(k));
+                block_px[k] = pixel_of(p.x);
+                block_py[k] = pixel_of(p.y);
+            }
         }
         int32_t moves = 0;
         int last_px = pen_px;
@@ -157,46 +191,43 @@ int walk(const TraceGeometry& geometry, PixelCover* cover, int32_t first, int32_
             const int px = block_px[k];
             const int py = block_py[k];
             const unsigned p_beyond = geometry.beyond(px, py);
-            const int length = std::max(std::abs(px - pen_px), std::abs(py - pen_py));
-            const bool followed = cover != nullptr && length <= kLongestCoveredSegment;
-            bool skip = (p_beyond & pen_beyond) != 0;
-            // Most segments join neighbours: their two pixels are all there is.
-            if (!skip && followed)
-                skip = length == 1 ? cover->lit(pen_px, pen_py) && cover->lit(px, py)
-                                   : all_lit(*cover, pen_px, pen_py, px, py);
             const int32_t i = index(k);
-            if (!skip) {
-                line(geometry.at(pen), geometry.at(i));
-                ++drawn;
-                if (followed) {
-                    light_all(*cover, pen_px, pen_py, px, py);
-                } else if (cover != nullptr) {
-                    cover->light(pen_px, pen_py);
-                    cover->light(px, py);
-                }
-            }
+            if ((p_beyond & pen_beyond) == 0)
+                on_step(Step{pen, i, pen_px, pen_py, px, py,
+                             std::max(std::abs(px - pen_px), std::abs(py - pen_py))});
             pen = i;
             pen_px = px;
             pen_py = py;
             pen_beyond = p_beyond;
         }
     }
-    return drawn;
 }
 
-void draw(MainWindow& window, int32_t first, int32_t end, int32_t stride)
+void light_step(PixelCover& cover, const Step& step)
 {
-    DrawingSurface& surface = window.ui.surface;
-    // Other drawing may have changed the pen since the frame was painted.
-    surface.set_pen(kTraceColour, 1);
-    // The walk is arithmetic on every sample; the window's drawing before it
-    // and between its lines would halve its speed.
+    if (step.length <= kLongestCoveredStep) {
+        light_all(cover, step.x1, step.y1, step.x2, step.y2);
+    } else {
+        cover.light(step.x1, step.y1);
+        cover.light(step.x2, step.y2);
+    }
+}
+
+// A line of the trace between two samples, drawn by the window.
+void draw_line(MainWindow& window, const TraceGeometry& geometry, const Step& step)
+{
+    const Point from = geometry.at(step.from);
+    const Point to = geometry.at(step.to);
+    window.ui.surface.line(from.x, from.y, to.x, to.y);
+    // The window's drawing would halve the speed of the walk's arithmetic.
     clear_upper_vector_registers();
-    walk(TraceGeometry(window), &window.trace_cover, first, end, stride,
-         [&surface](Point from, Point to) {
-             surface.line(from.x, from.y, to.x, to.y);
-             clear_upper_vector_registers();
-         });
+}
+
+void begin_drawing(MainWindow& window)
+{
+    // Other drawing may have changed the pen since the frame was painted.
+    window.ui.surface.set_pen(kTraceColour, 1);
+    clear_upper_vector_registers();
 }
 
 }  // namespace
@@ -204,14 +235,33 @@ void draw(MainWindow& window, int32_t first, int32_t end, int32_t stride)
 void draw_whole_trace(MainWindow& window)
 {
     MeasurementState& s = window.state;
+    PixelCover& cover = window.trace_cover;
     // The cover takes its memory only once there is a trace to redraw.
+    if (s.sample_count < 2) {
+        cover.reset(0, 0);
+        s.plotted_index = std::max(s.sample_count - 1, 0);
+        return;
+    }
     const Size client = window.ui.controls.client_size();
-    if (s.sample_count >= 2)
-        window.trace_cover.reset(client.width, client.height);
-    else
-        window.trace_cover.reset(0, 0);
-    if (s.sample_count >= 2) draw(window, 0, s.sample_count, 1);
-    s.plotted_index = std::max(s.sample_count - 1, 0);
+    cover.reset(client.width, client.height);
+    begin_drawing(window);
+    // Short steps are lit pixel by pixel in the cover, which goes to the
+    // window at once; only the long ones are drawn as lines.
+    const TraceGeometry geometry(window);
+    const Point start = geometry.at(0);
+    cover.light(pixel_of(start.x), pixel_of(start.y));
+    walk(geometry, 0, s.sample_count, 1, [&](const Step& step) {
+        // A step to a neighbour starts on a pixel lit already, or beyond the
+        // plot.
+        if (step.length == 1) {
+            cover.light(step.x2, step.y2);
+            return;
+        }
+        if (step.length > kLongestCoveredStep) draw_line(window, geometry, step);
+        light_step(cover, step);
+    });
+    window.ui.surface.pixels(cover, kTraceColour);
+    s.plotted_index = s.sample_count - 1;
 }
 
 void draw_new_samples(MainWindow& window)
@@ -221,12 +271,25 @@ void draw_new_samples(MainWindow& window)
     const int32_t first = s.plotted_index;
     const int32_t end = s.sample_count;
     if (end - first >= 2) {
-        const int needed = walk(TraceGeometry(window), nullptr, first, end, 1, [](Point, Point) {});
+        const TraceGeometry geometry(window);
+        int needed = 0;
+        walk(geometry, first, end, 1, [&needed](const Step&) { ++needed; });
         const int32_t stride =
             needed <= kMostLiveSegments
                 ? 1
                 : (end - 1 - first + kMostLiveSegments - 2) / (kMostLiveSegments - 1);
-        if (needed > 0) draw(window, first, end, stride);
+        if (needed > 0) {
+            begin_drawing(window);
+            // A short step over pixels the trace has lit already adds nothing.
+            PixelCover& cover = window.trace_cover;
+            walk(geometry, first, end, stride, [&](const Step& step) {
+                if (step.length <= kLongestCoveredStep &&
+                    all_lit(cover, step.x1, step.y1, step.x2, step.y2))
+                    return;
+                draw_line(window, geometry, step);
+                light_step(cover, step);
+            });
+        }
     }
     s.plotted_index = end - 1;
 }

@@ -89,13 +89,19 @@ public:
     void set_pen(Rgb, int) override {}
     void line(double, double, double, double) override { ++lines; }
     void fill_rect(double, double, double, double, Rgb) override {}
+    void pixels(const PixelCover& cover, Rgb) override
+    {
+        cover.each_lit([this](int, int) { ++lit; });
+    }
     void text(double, double, const std::string&, TextAnchor, Rgb) override {}
     void copy_picture(double, double, double, double) override {}
     int64_t lines = 0;
+    int64_t lit = 0;
 };
 
 // The reduction of a million samples recorded by step to the lines of the
-// 960 x 720 plot, without the window's drawing.
+// 960 x 720 plot, without the window's drawing, at the zoom steps given:
+// the whole board's range, and the sweep window as the first view shows it.
 void BM_DrawWholeTraceMillionSamples(benchmark::State& state)
 {
     testing::FakeDriver driver;
@@ -110,16 +116,20 @@ void BM_DrawWholeTraceMillionSamples(benchmark::State& state)
     s.zero_code = driver.zero;
     s.volts_per_output_code = driver.volts_per_code();
     s.base_scale = 1.0 / kScaleDivisor;
+    s.view.zoom_x = static_cast<int16_t>(state.range(0));
+    s.view.zoom_y = static_cast<int16_t>(state.range(1));
     relayout_view(window);
     fill_recorded_store(s, million_recorded_samples());
     for (auto _ : state) {
         surface.lines = 0;
+        surface.lit = 0;
         draw_whole_trace(window);
     }
     state.counters["lines"] = static_cast<double>(surface.lines);
+    state.counters["pixels"] = static_cast<double>(surface.lit);
     state.SetItemsProcessed(state.iterations() * s.sample_count);
 }
-BENCHMARK(BM_DrawWholeTraceMillionSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawWholeTraceMillionSamples)->Args({0, 0})->Args({6, 4})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kurvo

@@ -61,6 +61,12 @@ void PlotCanvas::fill_rect(double x1, double y1, double x2, double y2, Rgb colou
         update(changed);
 }
 
+void PlotCanvas::pixels(const PixelCover& cover, Rgb colour)
+{
+    if (const QRect changed = picture_.add_pixels(cover, to_qcolor(colour)); !changed.isEmpty())
+        update(changed);
+}
+
 void PlotCanvas::text(double x, double y, const std::string& utf8, TextAnchor anchor, Rgb colour)
 {
     if (!std::isfinite(x) || !std::isfinite(y)) return;

@@ -25,6 +25,7 @@ public:
     void set_pen(Rgb colour, int width) override;
     void line(double x1, double y1, double x2, double y2) override;
     void fill_rect(double x1, double y1, double x2, double y2, Rgb colour) override;
+    void pixels(const PixelCover& cover, Rgb colour) override;
     void text(double x, double y, const std::string& utf8, TextAnchor anchor,
               Rgb colour) override;
     void copy_picture(double left, double top, double right, double bottom) override;

@@ -44,6 +44,31 @@ QRect PlotPicture::add_rect(QRectF rect, QColor colour)
         {QLineF(rect.topLeft(), rect.bottomRight()), rect.toAlignedRect(), QPen(colour), true});
 }
 
+QRect PlotPicture::add_pixels(const PixelCover& cover, QColor colour)
+{
+    // Above everything drawn before, which goes on its tiles first.
+    draw_waiting();
+    const QRgb rgb = colour.rgb();
+    QRect to_paint;
+    int last = -1;
+    QImage* image = nullptr;
+    cover.each_lit([&](int x, int y) {
+        if (x >= size_.width() || y >= size_.height()) return;
+        const int column = x / kTile;
+        const int row = y / kTile;
+        const int index = row * columns_ + column;
+        if (index != last) {
+            image = &cached_tile(column, row);
+            last = index;
+            const auto at = static_cast<std::size_t>(index);
+            if (!changed_[at]) to_paint |= tile_rect(column, row);
+            changed_[at] = true;
+        }
+        reinterpret_cast<QRgb*>(image->scanLine(y % kTile))[x % kTile] = rgb;
+    });
+    return to_paint;
+}
+
 QRect PlotPicture::add(const Item& item)
 {
     const QRect tiles = tiles_of(item.bounds);

@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QRegion>
 
+#include "state/pixel_cover.h"
+
 namespace kurvo::shell {
 
 // What has been drawn on the plot since it was last cleared, so that any
@@ -28,6 +30,8 @@ public:
     // an earlier item's part that has not been painted yet covers it.
     [[nodiscard]] QRect add_line(QLineF line, const QPen& pen);
     [[nodiscard]] QRect add_rect(QRectF rect, QColor colour);
+    // The cover's lit pixels in the colour, straight into their tiles.
+    [[nodiscard]] QRect add_pixels(const PixelCover& cover, QColor colour);
 
     // The part of the plot in the region, as drawn. A paint shows every
     // part returned before it.

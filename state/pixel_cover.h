@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     // All dark, the size kept.
     void clear() { reset(width_, height_); }
 
+    int width() const { return width_; }
+    int height() const { return height_; }
+
     // Pixels outside the plot are never lit.
     bool lit(int x, int y) const
     {
@@ -37,12 +41,29 @@ public:
         if (at != kOutside) bits_[at / 64] |= uint64_t{1} << (at % 64);
     }
 
+    // Calls visit(x, y) for every lit pixel, row by row.
+    template <typename Visit>
+    void each_lit(Visit&& visit) const
+    {
+        const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+        for (std::size_t word = 0; word * 64 < pixels; ++word) {
+            for (uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                visit(static_cast<int>(at % static_cast<std::size_t>(width_)),
+                      static_cast<int>(at / static_cast<std::size_t>(width_)));
+            }
+        }
+    }
+
 private:
     static constexpr std::size_t kOutside = SIZE_MAX;
 
     std::size_t index(int x, int y) const
     {
-        if (x < 0 || x >= width_ || y < 0 || y >= height_) return kOutside;
+        // Negative ones wrap to the top of the unsigned range.
+        if (static_cast<unsigned>(x) >= static_cast<unsigned>(width_) ||
+            static_cast<unsigned>(y) >= static_cast<unsigned>(height_))
+            return kOutside;
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "state/pixel_cover.h"
+
 // The measurement logic reaches the main window only through these small
 // interfaces. The Qt shell implements them; tests script them.
 
@@ -154,6 +156,9 @@ public:
     virtual void set_pen(Rgb colour, int width) = 0;
     virtual void line(double x1, double y1, double x2, double y2) = 0;
     virtual void fill_rect(double x1, double y1, double x2, double y2, Rgb colour) = 0;
+    // Every pixel the cover holds lit in the colour, above what was drawn
+    // before: the trace of a big store, reduced to its pixels.
+    virtual void pixels(const PixelCover& cover, Rgb colour) = 0;
     // One line of UTF-8 text in the window's font, above every line drawn
     // before or after it until the next clear. Laid out once here: the
     // frame's labels, never the trace.

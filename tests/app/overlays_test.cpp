@@ -56,7 +56,7 @@ protected:
     }
 
     // The pens set from the last clear on, each with the number of lines
-    // drawn with it.
+    // drawn with it; the trace's pixels count as one more of their colour.
     std::vector<std::pair<Rgb, int>> lines_by_pen() const
     {
         std::vector<std::pair<Rgb, int>> pens;
@@ -64,6 +64,7 @@ protected:
             if (op.kind == Op::Clear) pens.clear();
             if (op.kind == Op::Pen) pens.push_back({op.colour, 0});
             if (op.kind == Op::Line && !pens.empty()) ++pens.back().second;
+            if (op.kind == Op::Pixels) pens.push_back({op.colour, 1});
         }
         return pens;
     }

@@ -390,14 +390,30 @@ TEST_F(PlotView, ARepaintDrawsTheWholeTraceAtOnce)
         s.x_samples[at] = static_cast<int16_t>(1848 + (phase < 1600 ? phase : 3200 - phase) / 4);
         s.y_samples[at] = static_cast<int16_t>(2048 + (phase < 1600 ? 100 : -100) + i % 3 - 1);
     }
+    const std::size_t empty = ui.draw_ops.size();
+    repaint_view(window);
+    const std::size_t frame_lines = lines_from(empty).size();  // grid, axes, bar
     s.sample_count = 8 * 3200;
     const std::size_t first = ui.draw_ops.size();
     repaint_view(window);
     EXPECT_EQ(s.plotted_index, s.sample_count - 1);
-    std::vector<Op> lines = lines_from(first);
-    lines.erase(lines.begin(), lines.begin() + 46);  // the frame: grid, axes, bar
-    EXPECT_LT(lines.size(), 400u);  // two legs of 50 pixels and the turns, once
-    expect_trace_of(s, 0, lines);
+    // No line of the trace: its steps are all short, and go to the window as
+    // the pixels they light.
+    EXPECT_EQ(lines_from(first).size(), frame_lines);
+    const auto pixels = std::find_if(ui.draw_ops.begin() + static_cast<std::ptrdiff_t>(first),
+                                     ui.draw_ops.end(),
+                                     [](const Op& op) { return op.kind == Op::Pixels; });
+    ASSERT_NE(pixels, ui.draw_ops.end());
+    EXPECT_EQ(pixels->colour, (Rgb{255, 0, 0}));
+    EXPECT_LT(pixels->points.size(), 400u);  // two legs of 50 pixels and the turns, once
+    for (std::size_t i = 0; i < static_cast<std::size_t>(s.sample_count); ++i) {
+        const Point2 p = position(s, i);
+        const std::pair<int, int> at{static_cast<int>(std::floor(p.x)),
+                                     static_cast<int>(std::floor(p.y))};
+        ASSERT_NE(std::find(pixels->points.begin(), pixels->points.end(), at),
+                  pixels->points.end())
+            << "sample " << i;
+    }
 
     // Nothing is left for the ticks.
     const std::size_t after = ui.draw_ops.size();

@@ -43,12 +43,13 @@ public:
         Icon icon;
     };
     struct DrawOp {
-        enum Kind { Clear, Pen, Line, Fill, Text } kind;
+        enum Kind { Clear, Pen, Line, Fill, Text, Pixels } kind;
         Rgb colour{};
         int width = 0;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         std::string text{};
         TextAnchor anchor = TextAnchor::TopLeft;
+        std::vector<std::pair<int, int>> points{};  // Pixels: those lit
     };
 
     FakeWindow()
@@ -179,6 +180,12 @@ public:
     void fill_rect(double x1, double y1, double x2, double y2, Rgb c) override
     {
         draw_ops.push_back({DrawOp::Fill, c, 0, x1, y1, x2, y2});
+    }
+    void pixels(const PixelCover& cover, Rgb c) override
+    {
+        DrawOp op{DrawOp::Pixels, c};
+        cover.each_lit([&op](int x, int y) { op.points.emplace_back(x, y); });
+        draw_ops.push_back(std::move(op));
     }
     void text(double x, double y, const std::string& t, TextAnchor a, Rgb c) override
     {
