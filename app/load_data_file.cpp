@@ -55,6 +55,8 @@ OpenedHeader header_of(const DataFile& file)
     c.xDelta = static_cast<float>(f.x_resolution_v.value_or(0.0));
     c.yDelta = static_cast<float>(f.y_resolution_v.value_or(0.0));
     c.TimeInterval = static_cast<float>(f.time_resolution_s.value_or(0.0));
+    c.step_recording = f.step_resolution_v.has_value();
+    c.StepDelta = static_cast<float>(f.step_resolution_v.value_or(0.0));
     c.current_range_a_per_v = f.current_range_a_per_v;
     c.other_rows = f.other_rows;
     return h;

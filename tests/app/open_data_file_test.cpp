@@ -133,6 +133,13 @@ TEST_F(OpenDataFile, SavingAnOpenedFileUnchangedWritesItsBytesBack)
              add_boundary();
              add_sample(3, 32767);
          }},
+        {"recorded at each potential step",
+         [&] {
+             record_three_cycles();
+             s.StepRecording = kTrue;
+             s.board_times_readings = true;
+             s.StepDelta = 0.002f;
+         }},
         {"a current range the opening board does not have",
          [&] {
              record_three_cycles();
