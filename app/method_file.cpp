@@ -19,6 +19,7 @@
 #include "dialogs/sweep.h"
 #include "dialogs/sweep_rate.h"
 #include "state/annotation_summary.h"
+#include "state/derived_settings.h"
 #include "state/main_window.h"
 #include "state/quiet_time.h"
 
@@ -46,6 +47,8 @@ constexpr MethodKey kInterval{"Recording", "TimeInterval"};
 constexpr MethodKey kXDelta{"Recording", "xDelta"};
 constexpr MethodKey kYDelta{"Recording", "yDelta"};
 constexpr MethodKey kExtra{"Recording", "WithExtChannel"};
+constexpr MethodKey kStep{"Recording", "StepRecording"};
+constexpr MethodKey kStepDelta{"Recording", "StepDelta"};
 constexpr MethodKey kCurrentRange{"Instrument", "CurrentRange"};
 
 // The channel settings, with the highest channel each list of the channel
@@ -94,6 +97,7 @@ constexpr RecordingField kRecordingFields[] = {
     {&FormKurvoDlg::TextOnTimeInterval, kInterval},
     {&FormKurvoDlg::TextOnDataX, kXDelta},
     {&FormKurvoDlg::TextOnDataY, kYDelta},
+    {&FormKurvoDlg::TextOnStep, kStepDelta},
 };
 
 std::string fixed(double value, int decimals)
@@ -200,6 +204,9 @@ std::string method_text(MainWindow& window)
     out.value(kInterval, readable(s.TimeInterval));
     out.value(kXDelta, readable(s.xDelta));
     out.value(kYDelta, readable(s.yDelta));
+    out.comment("StepRecording: 1 は電位ステップ毎に記録 (StepDelta V)、TriggerEvent より優先");
+    out.value(kStep, records_by_step(s) ? "1" : "0");
+    out.value(kStepDelta, readable(s.StepDelta));
     out.comment("WithExtChannel: 1 は随伴計測チャンネル (Y1、Y2) も記録");
     out.value(kExtra, s.WithExtChannel == 1 ? "1" : "0");
 
@@ -273,6 +280,14 @@ std::string load_method(MainWindow& window, const std::string& path)
     recording.TextOnTimeInterval = in.number(kInterval);
     recording.TextOnDataX = in.number(kXDelta);
     recording.TextOnDataY = in.number(kYDelta);
+    // A method written before step recording records by time or on change.
+    if (in.has(kStepDelta)) recording.TextOnStep = in.number(kStepDelta);
+    if (in.has(kStep) && in.flag(kStep)) {
+        if (recording.step_available)
+            recording.step_click(window);
+        else
+            in.refuse(kStep, "1", kStepNeedsBoard);
+    }
     recording.CheckExtChannel = in.flag(kExtra) ? CheckState::Checked : CheckState::Cleared;
 
     int16_t channels[std::size(kChannels)] = {};

@@ -20,6 +20,7 @@
 #include "dialogs/formkurv.h"
 #include "dialogs/sweep.h"
 #include "dialogs/xych.h"
+#include "state/derived_settings.h"
 #include "state/main_window.h"
 #include "state/quiet_time.h"
 #include "state/settings.h"
@@ -337,6 +338,8 @@ TEST_F(MethodFile, EveryBadValueIsRefusedByNameWithNothingChanged)
         {"xDelta", "1e39", "[Recording] xDelta=1e39: 変化量域値が大きすぎます。"},
         {"yDelta", std::nullopt, "[Recording] yDelta がありません。"},
         {"WithExtChannel", "on", "[Recording] WithExtChannel=on: 数値を書いてください。"},
+        {"StepRecording", "2", "[Recording] StepRecording=2: 0 か 1 を書いてください。"},
+        {"StepDelta", "1e39", "[Recording] StepDelta=1e39: 電位ステップが大きすぎます。"},
         {"nInputChannel1", "4",
          "[Channels] nInputChannel1=4: 0 から 3 までのチャンネル番号を書いてください。"},
         {"nOutputChannel0", "2",
@@ -362,6 +365,47 @@ TEST_F(MethodFile, EveryBadValueIsRefusedByNameWithNothingChanged)
         EXPECT_EQ(file_bytes(file), edited);
         EXPECT_FALSE(std::filesystem::exists(settings.file_path()));
     }
+}
+
+// A method saved while recording at each potential step reads back so; one
+// written before step recording records as its TriggerEvent says, and a
+// board that cannot time its readings refuses a method that needs it.
+TEST_F(MethodFile, RecordingByStepReadsBackAndAnOlderMethodRecordsAsItSays)
+{
+    MeasurementState& s = window.state;
+    ASSERT_TRUE(s.board_times_readings);
+    set(method_a());
+    FormKurvoDlg recording;
+    recording.open(window);
+    recording.step_click(window);
+    recording.TextOnStep = "0.002";
+    ASSERT_TRUE(recording.ok(window));
+    const std::filesystem::path file = dir.path() / "by_step.ini";
+    ASSERT_TRUE(save_method(window, file.string()));
+    const std::string text = file_bytes(file);
+    EXPECT_NE(text.find("\nStepRecording=1\n"), std::string::npos);
+    EXPECT_NE(text.find("\nStepDelta=0.002\n"), std::string::npos);
+
+    set(method_b());
+    ASSERT_FALSE(records_by_step(s));
+    EXPECT_EQ(load_method(window, file.string()), "");
+    EXPECT_TRUE(records_by_step(s));
+    EXPECT_FLOAT_EQ(s.StepDelta, 0.002f);
+
+    // Without a board that times its readings nothing changes.
+    set(method_b());
+    s.board_times_readings = false;
+    const Values before = values();
+    EXPECT_EQ(load_method(window, file.string()),
+              refused(file, std::string("[Recording] StepRecording=1: ") + kStepNeedsBoard));
+    EXPECT_EQ(values(), before);
+    s.board_times_readings = true;
+
+    edit(file, "StepRecording", std::nullopt);
+    edit(file, "StepDelta", std::nullopt);
+    EXPECT_EQ(load_method(window, file.string()), "");
+    EXPECT_FALSE(records_by_step(s));
+    EXPECT_EQ(s.TriggerEvent, 0);
 }
 
 TEST_F(MethodFile, TextsTheDataFileCannotHoldAreAskedAboutAsInTheDialog)
