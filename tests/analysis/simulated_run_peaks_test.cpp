@@ -23,7 +23,8 @@ namespace {
 constexpr std::time_t kStart = 1797750000;  // any fixed moment
 
 FileReport simulated_run(const testing::TempDir& dir, const std::string& cell, double rate_v_per_s,
-                         std::optional<double> interval_s = std::nullopt)
+                         std::optional<double> interval_s = std::nullopt,
+                         std::optional<double> step_v = std::nullopt)
 {
     SimulateOptions options;
     options.preset = cell;
@@ -32,6 +33,8 @@ FileReport simulated_run(const testing::TempDir& dir, const std::string& cell, d
     options.begin_v = -1.0;
     options.rate_v_per_s = rate_v_per_s;
     options.interval_s = interval_s;
+    options.step_v = step_v;
+    options.capacity = 20000;
     options.output = (dir.path() / (cell + std::to_string(rate_v_per_s) + ".esv")).string();
     const SimulateResult run = run_simulation(options, dir.path(), kStart);
     EXPECT_EQ(run.error, "");
@@ -119,6 +122,39 @@ TEST(PeaksOfSimulatedRuns, ScanRatesGiveTheCellsPeaksOrTheSpacing)
         EXPECT_NEAR(a.anodic->height / smooth.anodic->height, 1.0, 0.02);
         EXPECT_NEAR(a.cathodic->height / smooth.cathodic->height, 1.0, 0.02);
         EXPECT_EQ(cycle_note(a), "");
+    }
+}
+
+// Recording at each 1 mV step keeps the peaks where the smoothly swept cell
+// has them at the rates that recording at the ticks cannot follow: the
+// separation within 2 mV and the heights within 2 %. At 2 V/s the board's
+// 1 ms readings lie 2 mV apart, and every one is a sample.
+TEST(PeaksOfSimulatedRuns, RecordingByStepGivesTheCellsPeaksAtFastRates)
+{
+    testing::TempDir dir;
+    for (const double rate : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(rate);
+        const FileReport report = simulated_run(dir, "reversible", rate, std::nullopt, 0.001);
+        ASSERT_EQ(report.cycles.size(), 3u);
+        testing::CraftedSweep sweep;
+        sweep.low_v = -1.0;
+        sweep.high_v = 1.0;
+        sweep.rate_v_per_s = rate;
+        const CycleAnalysis smooth = analyse_cycle(
+            testing::sampled(testing::couple_curve(sweep, {testing::preset_couple("reversible")}),
+                             0.00025)
+                .points,
+            true);
+        ASSERT_TRUE(smooth.separation_v());
+        for (const CycleReport& cycle : report.cycles) {
+            SCOPED_TRACE(cycle.number);
+            const CycleAnalysis& a = cycle.analysis;
+            ASSERT_TRUE(a.separation_v()) << cycle_note(a);
+            EXPECT_NEAR(*a.separation_v(), *smooth.separation_v(), 0.002);
+            EXPECT_NEAR(a.anodic->height / smooth.anodic->height, 1.0, 0.02);
+            EXPECT_NEAR(a.cathodic->height / smooth.cathodic->height, 1.0, 0.02);
+            EXPECT_EQ(cycle_note(a), "");
+        }
     }
 }
 
