@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/headless_window.h"
+#include "app/load_data_file.h"
 #include "app/sample_store.h"
 #include "app/write_data_file.h"
 #include "bench/full_store.h"
@@ -83,7 +84,7 @@ const std::filesystem::path& million_sample_file()
     return path;
 }
 
-// Reading it back: what Open does with it.
+// Reading it back: the reader alone, the bulk of Open.
 void BM_ReadDataFileMillionSamples(benchmark::State& state)
 {
     const std::filesystem::path& file = million_sample_file();
@@ -98,6 +99,29 @@ void BM_ReadDataFileMillionSamples(benchmark::State& state)
                             static_cast<int64_t>(std::filesystem::file_size(file)));
 }
 BENCHMARK(BM_ReadDataFileMillionSamples)->Unit(benchmark::kMillisecond);
+
+// Open as the operator starts it: the file read into a window whose store
+// holds a million, the chart laid out and the whole trace drawn.
+void BM_OpenDataFileMillionSamples(benchmark::State& state)
+{
+    const std::filesystem::path& file = million_sample_file();
+    testing::TempDir settings_folder;
+    SimulatedBoard board{clock_for_files(), settings_folder.path()};
+    HeadlessWindow ui;
+    Settings settings("kurvo", settings_folder.path());
+    MainWindow window(board, settings, clock_for_files(), ui.ports());
+    MeasurementState& s = window.state;
+    s.sample_capacity = kMillion;
+    create_sample_store(s);
+    s.zero_code = board.GetAnalogueZero(0);
+    s.volts_per_output_code = SimulatedBoard::kVoltsPerCode;
+    for (auto _ : state) {
+        const std::string error = load_data_file(window, file.string());
+        if (!error.empty()) state.SkipWithError(error.c_str());
+    }
+    state.counters["samples"] = static_cast<double>(s.sample_count);
+}
+BENCHMARK(BM_OpenDataFileMillionSamples)->Unit(benchmark::kMillisecond);
 
 // The floor: the same bytes read whole, and the same numbers parsed from
 // every data line with std::from_chars into one array.

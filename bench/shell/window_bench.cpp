@@ -155,7 +155,9 @@ void BM_WindowTickRecordingByStep(benchmark::State& state)
         const int32_t before = s.sample_count;
         w.tick();
         samples += s.sample_count - before;
-        if (s.sample_count >= s.sample_capacity - 200) {
+        // Emptied before the store or the cycle table fills: the message
+        // that says so would wait for an answer.
+        if (s.sample_count >= s.sample_capacity - 200 || s.cycle_count >= s.cycle_capacity - 1) {
             state.PauseTiming();
             s.sample_count = 0;
             s.cycle_count = 0;
