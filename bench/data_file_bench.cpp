@@ -60,25 +60,34 @@ void BM_WriteFullStoreFourColumns(benchmark::State& bench)
 }
 BENCHMARK(BM_WriteFullStoreFourColumns)->Unit(benchmark::kMillisecond);
 
+// A headless window on the simulated board whose store holds a million.
+struct MillionSampleWindow {
+    MillionSampleWindow()
+    {
+        MeasurementState& s = window.state;
+        s.sample_capacity = kMillion;
+        create_sample_store(s);
+        s.zero_code = board.GetAnalogueZero(0);
+        s.volts_per_output_code = SimulatedBoard::kVoltsPerCode;
+    }
+
+    testing::TempDir settings_folder;
+    SimulatedBoard board{clock_for_files(), settings_folder.path()};
+    HeadlessWindow ui;
+    Settings settings{"kurvo", settings_folder.path()};
+    MainWindow window{board, settings, clock_for_files(), ui.ports()};
+};
+
 // The data file of a million samples recorded by step, in four columns, as
 // Save As writes it; made once, removed at exit.
 const std::filesystem::path& million_sample_file()
 {
     static const testing::TempDir folder;
     static const std::filesystem::path path = [] {
-        testing::TempDir settings_folder;
-        SimulatedBoard board{clock_for_files(), settings_folder.path()};
-        HeadlessWindow ui;
-        Settings settings("kurvo", settings_folder.path());
-        MainWindow window(board, settings, clock_for_files(), ui.ports());
-        MeasurementState& s = window.state;
-        s.sample_capacity = kMillion;
-        create_sample_store(s);
-        s.zero_code = board.GetAnalogueZero(0);
-        s.volts_per_output_code = SimulatedBoard::kVoltsPerCode;
-        fill_recorded_store(s, million_recorded_samples());
+        MillionSampleWindow w;
+        fill_recorded_store(w.window.state, million_recorded_samples());
         const std::filesystem::path file = folder.path() / "million.esv";
-        write_data_file(window, file.string());
+        write_data_file(w.window, file.string());
         return file;
     }();
     return path;
@@ -105,21 +114,12 @@ BENCHMARK(BM_ReadDataFileMillionSamples)->Unit(benchmark::kMillisecond);
 void BM_OpenDataFileMillionSamples(benchmark::State& state)
 {
     const std::filesystem::path& file = million_sample_file();
-    testing::TempDir settings_folder;
-    SimulatedBoard board{clock_for_files(), settings_folder.path()};
-    HeadlessWindow ui;
-    Settings settings("kurvo", settings_folder.path());
-    MainWindow window(board, settings, clock_for_files(), ui.ports());
-    MeasurementState& s = window.state;
-    s.sample_capacity = kMillion;
-    create_sample_store(s);
-    s.zero_code = board.GetAnalogueZero(0);
-    s.volts_per_output_code = SimulatedBoard::kVoltsPerCode;
+    MillionSampleWindow w;
     for (auto _ : state) {
-        const std::string error = load_data_file(window, file.string());
+        const std::string error = load_data_file(w.window, file.string());
         if (!error.empty()) state.SkipWithError(error.c_str());
     }
-    state.counters["samples"] = static_cast<double>(s.sample_count);
+    state.counters["samples"] = static_cast<double>(w.window.state.sample_count);
 }
 BENCHMARK(BM_OpenDataFileMillionSamples)->Unit(benchmark::kMillisecond);
 

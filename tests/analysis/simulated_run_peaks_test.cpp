@@ -44,6 +44,21 @@ FileReport simulated_run(const testing::TempDir& dir, const std::string& cell, d
     return analyse_file(options.output, *read.file, std::nullopt);
 }
 
+// The peaks of the reversible couple swept smoothly between -1 V and +1 V,
+// sampled every 0.25 mV.
+CycleAnalysis smoothly_swept(double rate_v_per_s)
+{
+    testing::CraftedSweep sweep;
+    sweep.low_v = -1.0;
+    sweep.high_v = 1.0;
+    sweep.rate_v_per_s = rate_v_per_s;
+    return analyse_cycle(
+        testing::sampled(testing::couple_curve(sweep, {testing::preset_couple("reversible")}),
+                         0.00025)
+            .points,
+        true);
+}
+
 TEST(PeaksOfSimulatedRuns, ReversibleCoupleAgreesWithTheCellsTheory)
 {
     testing::TempDir dir;
@@ -106,15 +121,7 @@ TEST(PeaksOfSimulatedRuns, ScanRatesGiveTheCellsPeaksOrTheSpacing)
             EXPECT_EQ(cycle_note(a), rate < 2 ? "測定点の間隔 50 mV" : "測定点の間隔 100 mV");
             continue;
         }
-        testing::CraftedSweep sweep;
-        sweep.low_v = -1.0;
-        sweep.high_v = 1.0;
-        sweep.rate_v_per_s = rate;
-        const CycleAnalysis smooth = analyse_cycle(
-            testing::sampled(testing::couple_curve(sweep, {testing::preset_couple("reversible")}),
-                             0.00025)
-                .points,
-            true);
+        const CycleAnalysis smooth = smoothly_swept(rate);
         ASSERT_TRUE(a.anodic && a.cathodic && smooth.anodic && smooth.cathodic);
         const double tolerance = 0.002 + SimulatedBoard::kVoltsPerCode;
         EXPECT_NEAR(a.anodic->potential_v, smooth.anodic->potential_v, tolerance);
@@ -136,15 +143,7 @@ TEST(PeaksOfSimulatedRuns, RecordingByStepGivesTheCellsPeaksAtFastRates)
         SCOPED_TRACE(rate);
         const FileReport report = simulated_run(dir, "reversible", rate, std::nullopt, 0.001);
         ASSERT_EQ(report.cycles.size(), 3u);
-        testing::CraftedSweep sweep;
-        sweep.low_v = -1.0;
-        sweep.high_v = 1.0;
-        sweep.rate_v_per_s = rate;
-        const CycleAnalysis smooth = analyse_cycle(
-            testing::sampled(testing::couple_curve(sweep, {testing::preset_couple("reversible")}),
-                             0.00025)
-                .points,
-            true);
+        const CycleAnalysis smooth = smoothly_swept(rate);
         ASSERT_TRUE(smooth.separation_v());
         for (const CycleReport& cycle : report.cycles) {
             SCOPED_TRACE(cycle.number);

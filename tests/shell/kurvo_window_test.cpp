@@ -26,6 +26,7 @@
 #include "shell/plot_canvas.h"
 #include "state/settings.h"
 #include "tests/shell/modal_answerer.h"
+#include "tests/shell/window_ticks.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,27 +44,13 @@ protected:
     template <typename Done>
     void run_until(Done done, std::chrono::milliseconds board_time)
     {
-        for (auto t = 0ms; t < board_time && !done(); t += 50ms) {
-            clock.advance(50ms);
-            QElapsedTimer wall;
-            wall.start();
-            while (wall.elapsed() < 55) QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        testing::run_window_until(clock, done, board_time);
     }
     void run_for(std::chrono::milliseconds board_time)
     {
         run_until([] { return false; }, board_time);
     }
-    int red_pixels() const
-    {
-        // The plot alone, without the panels and markers over it.
-        QImage plot(window.canvas()->size(), QImage::Format_RGB32);
-        window.canvas()->render(&plot, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        int red = 0;
-        for (int y = 0; y < plot.height(); ++y)
-            for (int x = 0; x < plot.width(); ++x) red += plot.pixel(x, y) == qRgb(255, 0, 0);
-        return red;
-    }
+    int red_pixels() const { return testing::red_pixels(window); }
     bool enabled(Control c) { return window.action(c)->isEnabled(); }
     // Lets a dragged marker go at a point of the window as the platform
     // reports it: enter, move and drop go to the top-level window, and Qt

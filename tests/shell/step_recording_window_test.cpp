@@ -23,6 +23,7 @@
 #include "state/derived_settings.h"
 #include "state/settings.h"
 #include "tests/shell/modal_answerer.h"
+#include "tests/shell/window_ticks.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
@@ -41,27 +42,12 @@ bool settings_file(const std::filesystem::path& folder, const std::string& text)
 
 class StepRecordingWindow : public ::testing::Test {
 protected:
-    // The window's own timer runs while the board's time moves on, 50 ms of
-    // board time per timer interval, until done() or the board time is up.
     template <typename Done>
     void run_until(Done done, std::chrono::milliseconds board_time)
     {
-        for (auto t = 0ms; t < board_time && !done(); t += 50ms) {
-            clock.advance(50ms);
-            QElapsedTimer wall;
-            wall.start();
-            while (wall.elapsed() < 55) QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        testing::run_window_until(clock, done, board_time);
     }
-    int red_pixels() const
-    {
-        QImage plot(window.canvas()->size(), QImage::Format_RGB32);
-        window.canvas()->render(&plot, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        int red = 0;
-        for (int y = 0; y < plot.height(); ++y)
-            for (int x = 0; x < plot.width(); ++x) red += plot.pixel(x, y) == qRgb(255, 0, 0);
-        return red;
-    }
+    int red_pixels() const { return testing::red_pixels(window); }
 
     testing::TempDir dir;
     testing::ManualClock clock;

@@ -32,6 +32,7 @@
 #include "state/settings.h"
 #include "tests/shell/file_dialog_operator.h"
 #include "tests/shell/modal_answerer.h"
+#include "tests/shell/window_ticks.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/temp_dir.h"
@@ -66,12 +67,7 @@ protected:
     template <typename Done>
     void run_until(Program& p, Done done, std::chrono::milliseconds board_time)
     {
-        for (auto t = 0ms; t < board_time && !done(); t += 50ms) {
-            p.clock.advance(50ms);
-            QElapsedTimer wall;
-            wall.start();
-            while (wall.elapsed() < 55) QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        testing::run_window_until(p.clock, done, board_time);
     }
 
     // A run of the default cell, started from the menu and stopped from the
@@ -93,15 +89,7 @@ protected:
         return n;
     }
 
-    static int red_pixels(shell::KurvoWindow& window)
-    {
-        QImage plot(window.canvas()->size(), QImage::Format_RGB32);
-        window.canvas()->render(&plot, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        int red = 0;
-        for (int y = 0; y < plot.height(); ++y)
-            for (int x = 0; x < plot.width(); ++x) red += plot.pixel(x, y) == qRgb(255, 0, 0);
-        return red;
-    }
+    static int red_pixels(shell::KurvoWindow& window) { return testing::red_pixels(window); }
 
     testing::TempDir dir;
     testing::ModalAnswerer answerer;
