@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -164,15 +165,25 @@ std::string data_section(const std::string& file)
     return file.substr(0, file.find(";\x91\xaa\x92\xe8\x8e\xd2"));  // ";測定者" in code page 932
 }
 
-TEST(CrashRecovery, AKilledRunIsBackAfterTheQuestionAndSavesAsAnUninterruptedRunWould)
-{
+// Each test has its own settings folder and X server.
+class CrashRecovery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(config);
+        setenv("KURVO_CONFIG_DIR", config.c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        display.emplace();
+        ASSERT_TRUE(display->ready()) << "Xvfb gave no display";
+    }
+
     testing::TempDir work;
     const std::filesystem::path config = work.path() / "config";
-    std::filesystem::create_directories(config);
-    setenv("KURVO_CONFIG_DIR", config.c_str(), 1);
-    unsetenv("QT_QPA_PLATFORM");
-    VirtualDisplay display;
-    ASSERT_TRUE(display.ready()) << "Xvfb gave no display";
+    std::optional<VirtualDisplay> display;
+};
+
+TEST_F(CrashRecovery, AKilledRunIsBackAfterTheQuestionAndSavesAsAnUninterruptedRunWould)
+{
 
     // A run on the simulated board, killed five seconds in.
     pid_t first = start({KURVO_PROGRAM});
@@ -245,15 +256,8 @@ TEST(CrashRecovery, AKilledRunIsBackAfterTheQuestionAndSavesAsAnUninterruptedRun
 // Logging out in the middle of a run: the program, told to stop, closes
 // without a question, writes its settings and keeps the run for the next
 // start, which offers it.
-TEST(CrashRecovery, ASigtermDuringARunKeepsTheRunAndWritesTheSettings)
+TEST_F(CrashRecovery, ASigtermDuringARunKeepsTheRunAndWritesTheSettings)
 {
-    testing::TempDir work;
-    const std::filesystem::path config = work.path() / "config";
-    std::filesystem::create_directories(config);
-    setenv("KURVO_CONFIG_DIR", config.c_str(), 1);
-    unsetenv("QT_QPA_PLATFORM");
-    VirtualDisplay display;
-    ASSERT_TRUE(display.ready()) << "Xvfb gave no display";
 
     pid_t first = start({KURVO_PROGRAM});
     ASSERT_TRUE(wait_for([&] { return !windows_of(first).empty(); }, 30s));
