@@ -227,15 +227,21 @@ void BM_WindowYieldIdle(benchmark::State& state)
 BENCHMARK(BM_WindowYieldIdle);
 
 // The save alone: the window has painted everything the last save left.
-void BM_WindowSaveFromSettledWindow(benchmark::State& state)
+template <typename Window>
+void save_from_settled_window(benchmark::State& state, Window& w)
 {
-    FullStoreWindow w;
     for (auto _ : state) {
         state.PauseTiming();
         RealWindow::settle();
         state.ResumeTiming();
         if (!w.save()) state.SkipWithError("write failed");
     }
+}
+
+void BM_WindowSaveFromSettledWindow(benchmark::State& state)
+{
+    FullStoreWindow w;
+    save_from_settled_window(state, w);
 }
 BENCHMARK(BM_WindowSaveFromSettledWindow)->Unit(benchmark::kMillisecond);
 
@@ -292,12 +298,7 @@ BENCHMARK(BM_FloorWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 void BM_WindowSaveMillionSamples(benchmark::State& state)
 {
     MillionSampleWindow w;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RealWindow::settle();
-        state.ResumeTiming();
-        if (!w.save()) state.SkipWithError("write failed");
-    }
+    save_from_settled_window(state, w);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(w.path)));
 }
