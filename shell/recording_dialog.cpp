@@ -9,11 +9,10 @@
 #include "dialogs/formkurv.h"
 #include "shell/dialog_frame.h"
 #include "shell/option_group.h"
+#include "widgets/qt_text.h"
 
 namespace kurvo::shell {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 Qt::CheckState qt_state(CheckState state)
 {

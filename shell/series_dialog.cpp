@@ -6,11 +6,10 @@
 
 #include "app/series_run.h"
 #include "shell/dialog_frame.h"
+#include "widgets/qt_text.h"
 
 namespace kurvo::shell {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kLabelLeft = 240;
 constexpr int kLabelWidth = 1935;

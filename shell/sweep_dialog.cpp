@@ -14,11 +14,10 @@
 #include "shell/option_group.h"
 #include "shell/pictures.h"
 #include "shell/twips.h"
+#include "widgets/qt_text.h"
 
 namespace kurvo::shell {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // Text boxes share one column and size.
 constexpr int kTextLeft = 1800;

@@ -13,13 +13,9 @@
 #include "shell/marker_label.h"
 #include "shell/plot_canvas.h"
 #include "shell/twips.h"
+#include "widgets/qt_text.h"
 
 namespace kurvo::shell {
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 QAction* KurvoWindow::action(Control item) const
 {

@@ -16,11 +16,10 @@
 #include "shell/series_dialog.h"
 #include "shell/sweep_dialog.h"
 #include "widgets/file_dialog.h"
+#include "widgets/qt_text.h"
 
 namespace kurvo::shell {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // What a file dialog offers: data files or method files.
 struct FileTypes {

@@ -15,11 +15,10 @@
 
 #include "boards/simulated/board_setup_dialog.h"
 #include "widgets/file_dialog.h"
+#include "widgets/qt_text.h"
 
 namespace kurvo::shell {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QComboBox* list_of(const std::vector<std::string>& entries, int selected)
 {
